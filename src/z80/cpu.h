@@ -1,0 +1,74 @@
+#pragma once
+// The processor's register file as a plain value, and the bus the processor sees.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "common/error.h"
+
+namespace z80 {
+
+struct FlagsType {
+  bool S = false;
+  bool Z = false;
+  bool Y = false;
+  bool H = false;
+  bool X = false;
+  bool P = false;
+  bool N = false;
+  bool C = false;
+
+  uint8_t GetFlags() const;
+  void SetFlags(uint8_t flags);
+  // Eight characters in the order S Z Y H X P N C: the flag's letter (S Z 5 H 3 P N C) or "-".
+  std::string GetFlagsStr() const;
+
+  bool operator==(const FlagsType&) const = default;
+};
+
+struct CPU {
+  uint8_t A = 0, B = 0, C = 0, D = 0, E = 0, H = 0, L = 0;
+  uint8_t AAlt = 0, BAlt = 0, CAlt = 0, DAlt = 0, EAlt = 0, HAlt = 0, LAlt = 0;
+  uint16_t IX = 0, IY = 0;
+  uint8_t I = 0, R = 0;
+  uint16_t SP = 0, PC = 0;
+  FlagsType Flags;
+  FlagsType FlagsAlt;
+  uint8_t IMode = 0;
+  bool Iff1 = false, Iff2 = false;
+  bool Halted = false;
+  bool DoDelayedDI = false, DoDelayedEI = false;
+  uint32_t CycleCount = 0;
+  bool InterruptOccurred = false;
+  uint16_t MemPtr = 0;
+
+  // "12", "1-", "-2" or "--".
+  std::string IIFStr() const;
+  uint16_t GetPC() const { return PC; }
+
+  bool operator==(const CPU&) const = default;
+};
+
+// JSON form used by snapshot files: keys as the file format names them, zero and false members left out,
+// except "flags" and "flagsAlt", which are always written (a clear register as an empty object).
+nlohmann::ordered_json ToJSON(const CPU& cpu);
+nlohmann::ordered_json ToJSON(const FlagsType& flags);
+// Reads a record from a JSON object; keys are matched exactly unless ignoreCase is set, absent keys stay
+// zero, unknown keys are ignored. A member of the wrong type is an error.
+common::Result<CPU> CPUFromJSON(const nlohmann::ordered_json& j, bool ignoreCase = false);
+
+// The bus as the processor sees it. The computer implements it; the disassembler and the generic core
+// instantiation use it through this interface.
+class MemIoRW {
+ public:
+  virtual ~MemIoRW() = default;
+  virtual uint8_t MemRead(uint16_t address) = 0;
+  virtual void MemWrite(uint16_t address, uint8_t value) = 0;
+  virtual uint8_t M1MemRead(uint16_t address) = 0;
+  virtual uint8_t IORead(uint16_t port) = 0;
+  virtual void IOWrite(uint16_t port, uint8_t value) = 0;
+};
+
+}  // namespace z80
