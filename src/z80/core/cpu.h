@@ -1,0 +1,204 @@
+#pragma once
+// The Z80 interpreter. Z80T is a template over the bus so that a concrete, final bus type gets its
+// memory and port calls inlined; Z80 is the generic instantiation over the virtual MemIoRW.
+// The member definitions live in z80/core/cpu_impl.h; include that header only in the one .cpp that
+// instantiates the template for a new bus type.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "z80/cpu.h"
+
+namespace z80::core {
+
+// Access kinds in the memory-access log.
+inline constexpr uint8_t kAccessRead = 1;
+inline constexpr uint8_t kAccessWrite = 2;
+
+struct MemAccess {
+  uint16_t addr;
+  uint8_t kind;  // kAccessRead or kAccessWrite
+};
+
+// The data accesses of one step: address -> kind of the last access to it. A step touches only a few
+// addresses (an instruction at most two words, interrupt acceptance two more words), so a short array
+// searched linearly beats any hashed table and never allocates.
+class MemAccessLog {
+ public:
+  static constexpr size_t kCapacity = 16;
+
+  void clear() { size_ = 0; }
+  void add(uint16_t addr, uint8_t kind) {
+    for (size_t i = 0; i < size_; ++i) {
+      if (entries_[i].addr == addr) {
+        entries_[i].kind = kind;
+        return;
+      }
+    }
+    // No step comes near the capacity; if a debugger piles reads onto one step, the newest win the last slot.
+    if (size_ == kCapacity) --size_;
+    entries_[size_++] = MemAccess{addr, kind};
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const MemAccess* begin() const { return entries_; }
+  const MemAccess* end() const { return entries_ + size_; }
+  uint8_t kindAt(uint16_t addr) const {
+    for (size_t i = 0; i < size_; ++i) {
+      if (entries_[i].addr == addr) return entries_[i].kind;
+    }
+    return 0;
+  }
+
+ private:
+  MemAccess entries_[kCapacity] = {};
+  size_t size_ = 0;
+};
+
+struct RunResult {
+  uint32_t tstates;
+  const MemAccessLog* log;
+};
+
+// Bus: MemRead(uint16_t) -> uint8_t, MemWrite(uint16_t, uint8_t), IORead(uint16_t) -> uint8_t,
+// IOWrite(uint16_t, uint8_t).
+template <class Bus>
+class Z80T {
+ public:
+  explicit Z80T(Bus& bus);
+
+  void Reset();
+  // One instruction (or one idle step while halted), then the interrupt logic.
+  RunResult RunInstruction();
+  const MemAccessLog& MemAccessLogRef() const { return memAccess; }
+  z80::CPU GetState() const;
+  void SetState(const z80::CPU& state);
+  uint16_t PC() const { return pc; }
+  void GenINT(uint8_t data);
+  void GenNMI();
+  void DebugOutput();
+
+ private:
+  // --- register pairs and flags ---
+  uint16_t BC() const { return static_cast<uint16_t>(b << 8 | c); }
+  uint16_t DE() const { return static_cast<uint16_t>(d << 8 | e); }
+  uint16_t HL() const { return static_cast<uint16_t>(h << 8 | l); }
+  void setBC(uint16_t v) { b = static_cast<uint8_t>(v >> 8), c = static_cast<uint8_t>(v); }
+  void setDE(uint16_t v) { d = static_cast<uint8_t>(v >> 8), e = static_cast<uint8_t>(v); }
+  void setHL(uint16_t v) { h = static_cast<uint8_t>(v >> 8), l = static_cast<uint8_t>(v); }
+  uint8_t getF() const;
+  void setF(uint8_t f);
+  void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
+
+  template <int I> uint8_t getReg();
+  template <int I> void setReg(uint8_t v);
+  template <int I> uint8_t getRegX(uint16_t iz);
+  template <int I> void setRegX(uint16_t& iz, uint8_t v);
+  template <int P> uint16_t getRP() const;
+  template <int P> void setRP(uint16_t v);
+  template <int Y> bool cond() const;
+
+  // --- bus and control transfer ---
+  uint8_t nextB();
+  uint16_t nextW();
+  uint8_t rb(uint16_t addr);
+  void wb(uint16_t addr, uint8_t val);
+  uint16_t rw(uint16_t addr);
+  void ww(uint16_t addr, uint16_t val);
+  void pushW(uint16_t val);
+  uint16_t popW();
+  void jump(uint16_t addr);
+  void call(uint16_t addr);
+  void ret();
+  void jr(uint8_t offset);
+  void condJump(bool cond);
+  void condJr(bool cond);
+  void condCall(bool cond);
+  void condRet(bool cond);
+  uint16_t displace(uint16_t base, uint8_t d) const;
+  uint16_t indexAddr(uint16_t iz);
+
+  // --- flag-computing helpers ---
+  void updateXY(uint8_t v);
+  static bool parity(uint8_t v);
+  void setSZ(uint8_t v);
+  uint8_t addB(uint8_t a, uint8_t b, bool cy);
+  uint8_t subB(uint8_t a, uint8_t b, bool cy);
+  uint16_t addW(uint16_t a, uint16_t b, bool cy);
+  uint16_t subW(uint16_t a, uint16_t b, bool cy);
+  void addHL(uint16_t val);
+  void addIZ(uint16_t& reg, uint16_t val);
+  void adcHL(uint16_t val);
+  void sbcHL(uint16_t val);
+  void lAnd(uint8_t val);
+  void lXor(uint8_t val);
+  void lOr(uint8_t val);
+  void cp(uint8_t val);
+  uint8_t inc(uint8_t v);
+  uint8_t dec(uint8_t v);
+  void daa();
+  void setShiftFlags(uint8_t result, bool carryOut);
+  uint8_t cbRlc(uint8_t v);
+  uint8_t cbRrc(uint8_t v);
+  uint8_t cbRl(uint8_t v);
+  uint8_t cbRr(uint8_t v);
+  uint8_t cbSla(uint8_t v);
+  uint8_t cbSra(uint8_t v);
+  uint8_t cbSll(uint8_t v);
+  uint8_t cbSrl(uint8_t v);
+  uint8_t cbRot(int y, uint8_t v);
+  void cbBit(uint8_t val, int n);
+  template <int Y> void alu(uint8_t v);
+  void ldi();
+  void ldd();
+  void cpi();
+  void cpd();
+  uint8_t inRC();
+  void ini();
+  void ind();
+  void outi();
+  void outd();
+
+  // --- pages ---
+  void execOpcode(uint8_t op);
+  void execOpcodeCB(uint8_t op);
+  void execOpcodeDDFD(uint8_t op, uint16_t& iz);
+  void execOpcodeDcb(uint8_t op, uint16_t addr);
+  void execOpcodeED(uint8_t op);
+  template <uint8_t Op> void step00();
+  template <uint8_t Op> void exec00();
+  template <uint8_t Op> void execCB();
+  template <uint8_t Op> void execDDFD(uint16_t& iz);
+  template <uint8_t Op> void execED();
+  void prefixDDFD(uint16_t& iz);
+  void interrupts();
+  void leaveHalt();
+
+  // A run of DD/FD prefixes is one instruction, but a program of nothing but prefixes would then never
+  // end its step; past this many in a row the step ends and the chain goes on in the next one.
+  static constexpr int kMaxPrefixChain = 64;
+
+  uint32_t cycleCount = 0;
+  uint16_t pc = 0, sp = 0xFFFF, ix = 0, iy = 0;
+  uint16_t memPtr = 0;
+  uint8_t a = 0xFF, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
+  uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, h_ = 0, l_ = 0;
+  uint8_t f_ = 0;
+  uint8_t i = 0, r = 0;
+  bool sf = true, zf = true, yf = true, hf = true, xf = true, pf = true, nf = true, cf = true;
+  uint8_t iffDelay = 0;
+  uint8_t interruptMode = 0;
+  uint8_t intData = 0;
+  bool iff1 = false, iff2 = false;
+  bool isHalted = false;
+  bool intPending = false;
+  bool nmiPending = false;
+  int prefixChain = 0;
+  Bus& core;
+  MemAccessLog memAccess;
+};
+
+using Z80 = Z80T<z80::MemIoRW>;
+extern template class Z80T<z80::MemIoRW>;
+
+}  // namespace z80::core
