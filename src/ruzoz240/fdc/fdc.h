@@ -1,0 +1,139 @@
+#pragma once
+// The machine's floppy disk controller (a WD1793-family chip) with the board's drive-control latch and two
+// double-sided 720 KB drives held in memory as sector records. Programmed I/O only: data moves one byte
+// per access of the data register through a transfer buffer. Every command completes at once; the
+// controller is never busy and never fails.
+//
+// Ports (decoded by the computer): 20h command/status, 21h track, 22h sector, 23h data, 24h data request,
+// 25h drive-control latch. Drive 0 is the machine's drive B, drive 1 its drive C.
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "config/config.h"
+
+namespace ruzoz240::fdc {
+
+inline constexpr int kDrives = 2;
+inline constexpr int kTracks = 80;
+inline constexpr int kSides = 2;
+inline constexpr int kSectorsPerTrack = 9;
+inline constexpr size_t kSectorSize = 512;
+inline constexpr uint16_t kSectorsPerDisk = kSides * kTracks * kSectorsPerTrack;  // 1440
+inline constexpr size_t kDiskBytes = kSectorsPerDisk * kSectorSize;               // 737,280
+// Bytes a Write track command collects before it parses the track image.
+inline constexpr size_t kTrackImageSize = 6548;
+
+// The sector sizes selected by bits 1-0 of the size byte of a sector ID.
+inline constexpr std::array<uint16_t, 4> SectorLengths{128, 256, 512, 1024};
+
+// One sector's bytes: 512 unless Write track formatted it with another size.
+using SectorType = std::vector<uint8_t>;
+// One disk, indexed by absolute sector number.
+using Disk = std::array<SectorType, kSectorsPerDisk>;
+
+// Status bits the model sets.
+inline constexpr uint8_t kStatusTrack0 = 0x04;
+inline constexpr uint8_t kStatusNotFound = 0x10;
+inline constexpr uint8_t kStatusHeadLoaded = 0x20;
+
+class FloppyDriveController {
+ public:
+  explicit FloppyDriveController(const config::TarvelConfig& conf);
+  FloppyDriveController(const FloppyDriveController&) = delete;
+  FloppyDriveController& operator=(const FloppyDriveController&) = delete;
+
+  // Port 20h.
+  void SetCmd(uint8_t value);
+  uint8_t Status() const { return status; }
+  // Port 21h: 0..80 accepted.
+  void SetTrackNo(uint8_t value);
+  uint8_t Track() const { return trackNo; }
+  // Port 22h: 0..9 accepted.
+  void SetSectorNo(uint8_t value);
+  uint8_t Sector() const { return sectorNo; }
+  // Port 23h, with the transfer side effects.
+  void SetData(uint8_t value);
+  uint8_t Data();
+  // Port 24h.
+  uint8_t Drq() const { return drq; }
+  // Port 25h: the latch is written and read back in different layouts.
+  void SetFloppy(uint8_t value);
+  uint8_t GetFloppy() const;
+
+  // The absolute sector number the side, track and sector registers name (1440 and above: off the disk).
+  uint16_t GetSectorNo() const;
+
+  // Fill a drive from its image file / write it back (drive 0 or 1).
+  common::Error LoadFloppy(int drive);
+  common::Error SaveFloppy(int drive);
+
+  // Drive contents and image paths, so that a caller can copy a disk under the machine lock and write the
+  // file outside it. Drive numbers outside 0..1 are the caller's fault; they select drive 1.
+  const Disk& Sectors(int drive) const { return sectors[driveIndex(drive)]; }
+  void SetSectors(int drive, const Disk& disk) { sectors[driveIndex(drive)] = disk; }
+  const std::string& FloppyFile(int drive) const { return floppyFile[driveIndex(drive)]; }
+
+  // Inspection.
+  uint8_t SideNo() const { return sideNo; }
+  uint8_t DriveNo() const { return drive; }
+  uint8_t LastCmd() const { return lastCmd; }
+  size_t BufferedBytes() const { return trackBuffer.size() - bufPos; }
+
+ private:
+  static size_t driveIndex(int d) { return d == 0 ? 0 : 1; }
+  static uint16_t sectorNumber(uint8_t side, uint8_t track, uint8_t sector);
+  void fillBuffer(uint16_t first, uint16_t count);
+  void writeTrack();
+
+  uint8_t sideNo = 0;
+  uint8_t ddEn = 0;
+  uint8_t init = 0;
+  uint8_t drive = 0;
+  uint8_t mot1 = 0;
+  uint8_t mot0 = 0;
+  uint8_t intRq = 0;
+  uint8_t motSt = 0;
+  uint8_t sectorNo = 0;
+  uint8_t trackNo = 0;
+  uint8_t drq = 0;
+  std::array<Disk, kDrives> sectors;
+  uint8_t data = 0;
+  uint8_t status = 0;
+  uint8_t lastCmd = 0xFF;  // command nibble of the transfer in progress, FFh for none
+  // Bytes waiting to be read (from bufPos on) or received from the software. Its capacity is reserved
+  // once, so transfers never allocate.
+  std::vector<uint8_t> trackBuffer;
+  size_t bufPos = 0;
+  std::array<std::string, kDrives> floppyFile;
+};
+
+std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf);
+
+// The file operations a save goes through. Tests replace them to make a save fail part-way.
+struct FileOps {
+  std::function<ssize_t(int fd, const void* buf, size_t n)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(const char* from, const char* to)> rename;
+};
+const FileOps& DefaultFileOps();
+
+// The package-level workers over one drive's sectors. A load reads each record with the length it has;
+// a save writes a temporary file beside the target and renames it over the target only once every byte is
+// on disk, so a failed save leaves the old image as it was.
+common::Error loadFloppy(Disk& sectors, const std::string& fileName);
+common::Error saveFloppy(const Disk& sectors, const std::string& fileName);
+common::Error saveFloppy(const Disk& sectors, const std::string& fileName, const FileOps& ops);
+
+// CRC-16/CCITT (polynomial 1021h) continuing from crc over bytes, table-driven.
+uint16_t crc16(uint16_t crc, const uint8_t* bytes, size_t n);
+
+}  // namespace ruzoz240::fdc
