@@ -1,0 +1,46 @@
+#pragma once
+// The machine lock. One mutex guards the computer with its memory, core, chips and latches, and the
+// debugger's tables.
+//
+// The rule: the emulator thread holds Mutex() for one batch of ticks and releases it between batches;
+// every other access (a remote command, a toolbar action, a key press, a frame capture) holds it for the
+// whole operation, through With().
+
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+#include "debug/debuger.h"
+#include "ruzoz240/computer.h"
+
+namespace ruzoz240 {
+
+class Machine {
+ public:
+  Machine(std::unique_ptr<ComputerType> computer, debug::Debugger& debugger)
+      : computer_(std::move(computer)), debugger_(debugger) {}
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Runs f(ComputerType&) under the lock and gives back what it gives. Do not call With() again from f.
+  template <class F>
+  decltype(auto) With(F&& f) {
+    std::lock_guard lock(mutex_);
+    return std::forward<F>(f)(*computer_);
+  }
+
+  // For the emulator thread's batch lock.
+  std::mutex& Mutex() { return mutex_; }
+  // Only for code that already holds Mutex().
+  ComputerType& UnlockedComputer() { return *computer_; }
+  // Its tables are guarded by the same lock.
+  debug::Debugger& Debugger() { return debugger_; }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<ComputerType> computer_;
+  debug::Debugger& debugger_;
+};
+
+}  // namespace ruzoz240

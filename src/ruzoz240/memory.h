@@ -1,0 +1,67 @@
+#pragma once
+// The machine's banked memory: 32 RAM blocks of 16 KB, the monitor and CP/M ROM blocks, and the window
+// table that maps a block into each quarter of the processor's 64 KB.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "common/error.h"
+
+namespace ruzoz240 {
+
+inline constexpr size_t kBlockSize = 0x4000;
+inline constexpr size_t kRamBlocks = 32;
+inline constexpr size_t kRomImageSize = 0x2000;  // bytes taken from each ROM image file
+inline constexpr uint8_t kRom0Id = 100;
+inline constexpr uint8_t kRom1Id = 101;
+
+struct RamBlock {
+  uint8_t id = 0;
+  std::array<uint8_t, kBlockSize> memory{};
+};
+
+class Memory {
+ public:
+  // RAM filled with 3Fh, both ROM blocks clear, configuration 20h: the window is never empty, even
+  // before the ROM images are loaded.
+  Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  // Builds the RAM and ROM blocks from the two image files and applies configuration 20h. The error
+  // names the file that could not be read or is too short; on error nothing is changed.
+  common::Error Load(const std::string& monitorFile, const std::string& cpmFile);
+  // Load, ending the process with a level F line on failure (start-up).
+  void Init(const std::string& monitorFile, const std::string& cpmFile);
+
+  // Rebuilds the window table from a configuration byte (port C1h).
+  void Configure(uint8_t value);
+  uint8_t Config() const { return config_; }
+
+  uint8_t MemRead(uint16_t address) const { return memoryWindow_[address >> 14]->memory[address & 0x3FFF]; }
+  uint8_t M1MemRead(uint16_t address) const { return MemRead(address); }
+  void MemWrite(uint16_t address, uint8_t value) { memoryWindow_[address >> 14]->memory[address & 0x3FFF] = value; }
+
+  // Writes the bytes from 0100h on through the window, wrapping past FFFFh to 0000h.
+  void SetRamBytes(std::span<const uint8_t> bytes);
+
+  RamBlock& Block(size_t n) { return (*allMemory_)[n]; }
+  const RamBlock& Block(size_t n) const { return (*allMemory_)[n]; }
+  const RamBlock& Rom0() const { return rom0_; }
+  const RamBlock& Rom1() const { return rom1_; }
+  // The block seen at k*4000h.
+  const RamBlock& Window(size_t k) const { return *memoryWindow_[k]; }
+
+ private:
+  std::unique_ptr<std::array<RamBlock, kRamBlocks>> allMemory_;
+  std::array<RamBlock*, 4> memoryWindow_{};
+  RamBlock rom0_;
+  RamBlock rom1_;
+  uint8_t config_ = 0;
+};
+
+}  // namespace ruzoz240

@@ -1,0 +1,95 @@
+#pragma once
+// A computer built over two small ROM images written into a temporary directory, and a log capture.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "debug/debuger.h"
+#include "logger/logger.h"
+#include "ruzoz240/computer.h"
+
+namespace ruzoz240::testing {
+
+inline uint8_t MonitorByte(size_t i) { return static_cast<uint8_t>(i ^ 0xA5); }
+inline uint8_t CpmByte(size_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh directory under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ruzoz240-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes the monitor image (8 KB) and a CP/M image with a tail past 8 KB that must not be used.
+inline config::TarvelConfig WriteRoms(const TempDir& dir) {
+  std::vector<uint8_t> monitor(0x2000), cpm(0x2000 + 100, 0xEE);
+  for (size_t i = 0; i < 0x2000; ++i) {
+    monitor[i] = MonitorByte(i);
+    cpm[i] = CpmByte(i);
+  }
+  config::TarvelConfig conf;
+  conf.MonitorFile = (dir.path() / "mon.bin").string();
+  conf.CPMFile = (dir.path() / "cpm.bin").string();
+  WriteFile(conf.MonitorFile, monitor);
+  WriteFile(conf.CPMFile, cpm);
+  conf.FDC.FloppyB = (dir.path() / "b.img").string();
+  conf.FDC.FloppyC = (dir.path() / "c.img").string();
+  return conf;
+}
+
+// Collects log lines while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    logger::SetSink([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() { logger::SetSink(nullptr); }
+  bool Contains(std::string_view text) const {
+    for (const auto& l : lines) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+class MachineTest : public ::testing::Test {
+ protected:
+  MachineTest() : conf(WriteRoms(dir)), computer(NewComputer(conf, debugger)) {}
+
+  // Output enable, then the memory configuration byte.
+  void Map(uint8_t config) {
+    computer->IOWrite(0xC3, 0x80);
+    computer->IOWrite(0xC1, config);
+  }
+
+  TempDir dir;
+  config::TarvelConfig conf;
+  debug::Debugger debugger;
+  std::unique_ptr<ComputerType> computer;
+};
+
+}  // namespace ruzoz240::testing
