@@ -1,0 +1,71 @@
+#include "emulator.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "logger/logger.h"
+
+namespace emulator {
+
+Shared& SharedState() {
+  static Shared shared;
+  return shared;
+}
+
+void Pacer::Start() {
+  shared_.cpuClkPeriod.store(kInitialCpuClkPeriod);
+  shared_.timerClkPeriod.store(kInitialTimerClkPeriod);
+  cpuT_ = tmrT_ = clock_();
+  cpuTicks_ = 0;
+  nextTick_ = 0;
+}
+
+void Pacer::capLag(int64_t now) {
+  cpuT_ = std::max(cpuT_, now - kMaxCatchUpNs);
+  tmrT_ = std::max(tmrT_, now - kMaxCatchUpNs);
+}
+
+double Rate(uint64_t count, double periodMs) {
+  if (periodMs <= 0) return 0;
+  return std::round(static_cast<double>(count) / periodMs) / 1000;
+}
+
+void AdjustPeriods(Shared& shared, double freq, double freqTim) {
+  const int64_t cpu = shared.cpuClkPeriod.load();
+  if (freq > 2.55 && cpu < kMaxCpuClkPeriod) {
+    shared.cpuClkPeriod.fetch_add(1);
+  } else if (freq < 2.45 && cpu > kMinCpuClkPeriod) {
+    shared.cpuClkPeriod.fetch_sub(1);
+  }
+  const int64_t tmr = shared.timerClkPeriod.load();
+  if (freqTim > 1.53 && tmr < kMaxTimerClkPeriod) {
+    shared.timerClkPeriod.fetch_add(1);
+  } else if (freqTim < 1.47 && tmr > kMinTimerClkPeriod) {
+    shared.timerClkPeriod.fetch_sub(1);
+  }
+}
+
+void Meter::Measure(int64_t now, uint64_t cycles) {
+  const double period = static_cast<double>(now - timeStart_) / 1'000'000;
+  // After a processor reset the count starts again from 0; count from there rather than taking the
+  // wrapped difference as an enormous rate.
+  const uint64_t ran = cycles >= pre_ ? cycles - pre_ : cycles;
+  const uint64_t timerTicks = shared_.timerTicks.load();
+  freq_ = Rate(ran, period);
+  freqTim_ = Rate(timerTicks - preTim_, period);
+  AdjustPeriods(shared_, freq_, freqTim_);
+  LOG_D("Cpu clk period: {}, Timer clock period: {}, period: {:1.3f}", shared_.cpuClkPeriod.load(),
+        shared_.timerClkPeriod.load(), period);
+  pre_ = cycles;
+  preTim_ = timerTicks;
+  timeStart_ = now;
+}
+
+std::string formatLabel(int screenWidth, int screenHeight, double freq, double freqTim,
+                        std::string_view debuggerState) {
+  return fmt::format("Screen size: {}x{} | Fcpu: {:1.2f}MHz | Ftmr: {:1.2f}MHz | Debugger: {}", screenWidth,
+                     screenHeight, freq, freqTim, debuggerState);
+}
+
+}  // namespace emulator
