@@ -1,0 +1,220 @@
+#pragma once
+// Definitions of Z80T. Include this only where the template is instantiated for a bus type:
+//   #include "z80/core/cpu_impl.h"
+//   template class z80::core::Z80T<MyBus>;
+
+#include <utility>
+
+#include "logger/logger.h"
+#include "z80/core/cpu.h"
+#include "z80/core/helper.h"
+#include "z80/core/opcodes.h"
+#include "z80/core/opcodesCB.h"
+#include "z80/core/opcodesDDFD.h"
+#include "z80/core/opcodesED.h"
+#include "z80/core/timing.h"
+
+// Expands F(n) for every n from 0 to 255; the pages' switches are built from it so that each case
+// calls the instantiation for its own opcode.
+#define TARVEL_Z80_X4(F, n) F((n)) F((n) + 1) F((n) + 2) F((n) + 3)
+#define TARVEL_Z80_X16(F, n) \
+  TARVEL_Z80_X4(F, (n)) TARVEL_Z80_X4(F, (n) + 4) TARVEL_Z80_X4(F, (n) + 8) TARVEL_Z80_X4(F, (n) + 12)
+#define TARVEL_Z80_X256(F)                                                                           \
+  TARVEL_Z80_X16(F, 0x00) TARVEL_Z80_X16(F, 0x10) TARVEL_Z80_X16(F, 0x20) TARVEL_Z80_X16(F, 0x30)    \
+  TARVEL_Z80_X16(F, 0x40) TARVEL_Z80_X16(F, 0x50) TARVEL_Z80_X16(F, 0x60) TARVEL_Z80_X16(F, 0x70)    \
+  TARVEL_Z80_X16(F, 0x80) TARVEL_Z80_X16(F, 0x90) TARVEL_Z80_X16(F, 0xA0) TARVEL_Z80_X16(F, 0xB0)    \
+  TARVEL_Z80_X16(F, 0xC0) TARVEL_Z80_X16(F, 0xD0) TARVEL_Z80_X16(F, 0xE0) TARVEL_Z80_X16(F, 0xF0)
+
+namespace z80::core {
+
+template <class Bus>
+Z80T<Bus>::Z80T(Bus& bus) : core(bus) {
+  Reset();
+}
+
+template <class Bus>
+void Z80T<Bus>::Reset() {
+  cycleCount = 0;
+  pc = 0;
+  sp = 0xFFFF;
+  ix = iy = memPtr = 0;
+  a = 0xFF;
+  setF(0xFF);
+  b = c = d = e = h = l = 0;
+  a_ = b_ = c_ = d_ = e_ = h_ = l_ = f_ = 0;
+  i = r = 0;
+  iffDelay = interruptMode = intData = 0;
+  iff1 = iff2 = false;
+  isHalted = false;
+  intPending = nmiPending = false;
+}
+
+template <class Bus>
+RunResult Z80T<Bus>::RunInstruction() {
+  memAccess.clear();
+  prefixChain = 0;
+  const uint32_t start = cycleCount;
+  if (isHalted) {
+    step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
+  } else {
+    execOpcode(core.MemRead(pc++));
+  }
+  interrupts();
+  return RunResult{cycleCount - start, &memAccess};
+}
+
+// An interrupt that ends the HALT state returns to the instruction after the HALT, as the processor
+// does: PC rests on the HALT opcode only while halted.
+template <class Bus>
+void Z80T<Bus>::leaveHalt() {
+  if (isHalted) {
+    isHalted = false;
+    ++pc;
+  }
+}
+
+template <class Bus>
+void Z80T<Bus>::interrupts() {
+  if (iffDelay != 0) {
+    if (iffDelay-- == 1) iff1 = iff2 = true;
+    return;
+  }
+  if (nmiPending) {
+    nmiPending = false;
+    leaveHalt();
+    iff1 = false;
+    incR();
+    cycleCount += 11;
+    pushW(pc);
+    pc = memPtr = 0x0066;
+    return;
+  }
+  if (intPending && iff1) {
+    iff1 = iff2 = false;
+    leaveHalt();
+    intPending = false;
+    incR();
+    switch (interruptMode) {
+      case 0:
+        cycleCount += 11;
+        execOpcode(intData);
+        break;
+      case 1:
+        cycleCount += 13;
+        pushW(pc);
+        pc = memPtr = 0x0038;
+        break;
+      case 2: {
+        cycleCount += 19;
+        const uint16_t vector = rw(static_cast<uint16_t>(i << 8 | intData));
+        pushW(pc);
+        pc = memPtr = vector;
+        break;
+      }
+      default:
+        LOG_E("Unsupported interrupt mode {}\n", interruptMode);
+        break;
+    }
+  }
+}
+
+template <class Bus>
+z80::CPU Z80T<Bus>::GetState() const {
+  z80::CPU s;
+  s.A = a, s.B = b, s.C = c, s.D = d, s.E = e, s.H = h, s.L = l;
+  s.AAlt = a_, s.BAlt = b_, s.CAlt = c_, s.DAlt = d_, s.EAlt = e_, s.HAlt = h_, s.LAlt = l_;
+  s.IX = ix, s.IY = iy;
+  s.I = i, s.R = r;
+  s.SP = sp, s.PC = pc;
+  s.Flags.SetFlags(getF());
+  s.FlagsAlt.SetFlags(f_);
+  s.IMode = interruptMode;
+  s.Iff1 = iff1, s.Iff2 = iff2;
+  s.Halted = isHalted;
+  s.DoDelayedDI = s.DoDelayedEI = s.InterruptOccurred = intPending;
+  s.CycleCount = cycleCount;
+  s.MemPtr = memPtr;
+  return s;
+}
+
+template <class Bus>
+void Z80T<Bus>::SetState(const z80::CPU& s) {
+  a = s.A, b = s.B, c = s.C, d = s.D, e = s.E, h = s.H, l = s.L;
+  a_ = s.AAlt, b_ = s.BAlt, c_ = s.CAlt, d_ = s.DAlt, e_ = s.EAlt, h_ = s.HAlt, l_ = s.LAlt;
+  ix = s.IX, iy = s.IY;
+  i = s.I, r = s.R;
+  sp = s.SP, pc = s.PC;
+  memPtr = s.MemPtr;
+  setF(s.Flags.GetFlags());
+  f_ = s.FlagsAlt.GetFlags();
+  interruptMode = s.IMode;
+  iff1 = s.Iff1, iff2 = s.Iff2;
+  isHalted = s.Halted;
+  intPending = s.InterruptOccurred;
+  cycleCount = 0;
+  nmiPending = false;
+  intData = 0;
+}
+
+template <class Bus>
+void Z80T<Bus>::GenINT(uint8_t data) {
+  intPending = true;
+  intData = data;
+}
+
+template <class Bus>
+void Z80T<Bus>::GenNMI() {
+  nmiPending = true;
+}
+
+template <class Bus>
+void Z80T<Bus>::DebugOutput() {
+  LOG_D("PC: {:04X}, AF: {:04X}, BC: {:04X}, DE: {:04X}, HL: {:04X}, SP: {:04X}, IX: {:04X}, IY: {:04X}, "
+        "I: {:02X}, R: {:02X}",
+        pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, r);
+  const uint8_t m0 = rb(pc);
+  const uint8_t m1 = rb(static_cast<uint16_t>(pc + 1));
+  const uint8_t m2 = rb(static_cast<uint16_t>(pc + 2));
+  const uint8_t m3 = rb(static_cast<uint16_t>(pc + 3));
+  LOG_D("\t({:02X} {:02X} {:02X} {:02X}), cycleCount: {}\n", m0, m1, m2, m3, cycleCount);
+}
+
+// --- page dispatch ---
+
+template <class Bus>
+void Z80T<Bus>::execOpcode(uint8_t op) {
+#define TARVEL_Z80_CASE(n) \
+  case (n): step00<(n)>(); break;
+  switch (op) { TARVEL_Z80_X256(TARVEL_Z80_CASE) }
+#undef TARVEL_Z80_CASE
+}
+
+template <class Bus>
+void Z80T<Bus>::execOpcodeCB(uint8_t op) {
+  cycleCount += 8;
+  incR();
+#define TARVEL_Z80_CASE(n) \
+  case (n): execCB<(n)>(); break;
+  switch (op) { TARVEL_Z80_X256(TARVEL_Z80_CASE) }
+#undef TARVEL_Z80_CASE
+}
+
+template <class Bus>
+void Z80T<Bus>::execOpcodeDDFD(uint8_t op, uint16_t& iz) {
+#define TARVEL_Z80_CASE(n) \
+  case (n): execDDFD<(n)>(iz); break;
+  switch (op) { TARVEL_Z80_X256(TARVEL_Z80_CASE) }
+#undef TARVEL_Z80_CASE
+}
+
+template <class Bus>
+void Z80T<Bus>::execOpcodeED(uint8_t op) {
+  cycleCount += cyclesED[op];
+  incR();
+#define TARVEL_Z80_CASE(n) \
+  case (n): execED<(n)>(); break;
+  switch (op) { TARVEL_Z80_X256(TARVEL_Z80_CASE) }
+#undef TARVEL_Z80_CASE
+}
+
+}  // namespace z80::core
