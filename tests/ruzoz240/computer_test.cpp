@@ -1,0 +1,255 @@
+#include "ruzoz240/computer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_machine.h"
+
+namespace ruzoz240 {
+namespace {
+
+using testing::LogCapture;
+using testing::MachineTest;
+using testing::MonitorByte;
+
+TEST_F(MachineTest, PowerOnState) {
+  EXPECT_EQ(computer->ScreenWidth(), 512);
+  EXPECT_EQ(computer->ScreenHeight(), 256);
+  EXPECT_EQ(computer->CPUFrequency(), 2'500'000u);
+  EXPECT_EQ(computer->DebuggerState(), "Off");
+  EXPECT_EQ(computer->Cycles(), 0u);
+  EXPECT_EQ(computer->TStatesPartial(), 0u);
+  EXPECT_FALSE(computer->DD17EnableOut());
+  EXPECT_EQ(computer->Mem().Config(), 0x20);
+  EXPECT_EQ(&computer->VideoBlock(), &computer->Mem().Block(3));
+  EXPECT_EQ(computer->MemRead(0xE000), MonitorByte(0));
+  EXPECT_EQ(computer->GetCPUState().PC, 0);
+  // Every latch reads 0; the chips' registers read their own power-on values.
+  LogCapture quiet;
+  for (int port = 0; port < 256; ++port) {
+    const bool chip = (port >= 0x20 && port <= 0x25) || port == 0x80 || port == 0x81 || port == 0xA0 || port == 0xA1;
+    if (!chip) {
+      EXPECT_EQ(computer->IORead(static_cast<uint16_t>(port)), 0) << port;
+    }
+  }
+  EXPECT_EQ(computer->IORead(0x80), 0);
+  EXPECT_EQ(computer->IORead(0xA1), 0x01);  // transmitter ready
+}
+
+TEST_F(MachineTest, DebuggerStateFollowsTheModes) {
+  debugger.SetStepMode(true);
+  EXPECT_EQ(computer->DebuggerState(), "Step");
+  debugger.SetRunMode(true);
+  EXPECT_EQ(computer->DebuggerState(), "Run");
+  debugger.SetStepMode(false);
+  EXPECT_EQ(computer->DebuggerState(), "Off");
+}
+
+TEST_F(MachineTest, MemoryConfigurationNeedsTheOutputEnable) {
+  computer->IOWrite(0xC1, 0x10);
+  EXPECT_EQ(computer->Mem().Config(), 0x20);
+  EXPECT_EQ(computer->IOPort(0xC1), 0x10);
+
+  computer->IOWrite(0xC3, 0x80);
+  computer->IOWrite(0xC1, 0x10);
+  EXPECT_EQ(computer->Mem().Config(), 0x10);
+  EXPECT_EQ(computer->MemRead(0xE000), 0x3F);  // all RAM
+
+  computer->IOWrite(0xC3, 0x81);
+  EXPECT_FALSE(computer->DD17EnableOut());
+  computer->IOWrite(0xC1, 0x20);
+  EXPECT_EQ(computer->Mem().Config(), 0x10);
+}
+
+TEST_F(MachineTest, OnlyThePortsLowByteSelectsTheDevice) {
+  computer->IOWrite(0x1223, 0x05);  // data register, then Seek
+  computer->IOWrite(0x1220, 0x10);
+  EXPECT_EQ(computer->Fdc().Track(), 5);
+  EXPECT_EQ(computer->IORead(0x7721), 5);
+  EXPECT_EQ(computer->IOPort(0x20), 0x10);
+  EXPECT_EQ(computer->IOPort(0x23), 0x05);
+
+  computer->IOWrite(0xFFC0, 0x09);
+  EXPECT_EQ(computer->VideoRegisters().vShift, 9);
+}
+
+TEST_F(MachineTest, UnhandledReadsGiveTheLatchWithADebugLine) {
+  struct Case {
+    uint16_t port;
+    uint8_t value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0x0063, 0x36, "IORead from port: 63"},  // the timer's control word, latched
+      {0x0060, 0x10, "IORead from port: 60"},
+      {0x12C2, 0x07, "IORead from port: 12c2"},  // the full 16-bit port is shown
+      {0xABE1, 0x3F, "IORead from port: abe1"},
+      {0x00FF, 0x5A, "IORead from port: ff"},
+  };
+  for (const auto& c : cases) {
+    computer->IOWrite(c.port, c.value);
+    LogCapture log;
+    EXPECT_EQ(computer->IORead(c.port), c.value) << c.shown;
+    ASSERT_EQ(log.lines.size(), 1u) << c.shown;
+    EXPECT_NE(log.lines[0].find("[D]"), std::string::npos);
+    EXPECT_NE(log.lines[0].find(c.shown), std::string::npos) << log.lines[0];
+  }
+  LogCapture log;  // handled ports log nothing
+  for (uint16_t port : {0x20, 0x21, 0x22, 0x24, 0x25, 0x40, 0x41, 0x80, 0x81, 0xA1}) computer->IORead(port);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(MachineTest, HandledPortsReachTheChips) {
+  computer->IOWrite(0x81, 0x5A);
+  EXPECT_EQ(computer->IORead(0x81), 0x5A);
+  computer->Pic().SetIRQ(4);
+  computer->Pic().SetIRQ(1);
+  EXPECT_EQ(computer->IORead(0x80), 0x12);
+  EXPECT_EQ(computer->IORead(0x80), 0x02);
+  EXPECT_EQ(computer->IORead(0x80), 0x00);
+
+  const std::vector<uint8_t> bytes = {0x41, 0x42};
+  computer->SetSerialBytes(bytes);
+  EXPECT_EQ(computer->IORead(0xA1), 0x03);
+  computer->IOWrite(0xA1, 0x4E);  // mode word, then receiver and transmitter on
+  computer->IOWrite(0xA1, 0x05);
+  LogCapture quiet;
+  EXPECT_EQ(computer->IORead(0xA0), 0x41);
+  computer->IOWrite(0xA0, 0x55);
+  ASSERT_EQ(computer->Usart().TxBytes().size(), 1u);
+  EXPECT_EQ(computer->Usart().TxBytes()[0], 0x55);
+
+  computer->IOWrite(0x63, 0x36);
+  computer->IOWrite(0x60, 0x10);
+  computer->IOWrite(0x60, 0x00);
+  EXPECT_EQ(computer->Pit().Counter(0), 16);
+}
+
+TEST_F(MachineTest, VideoControlPortDecoding) {
+  struct Case {
+    uint8_t value;
+    size_t block;
+    bool color;
+    int width;
+    uint8_t palette, bg;
+  };
+  const Case cases[] = {
+      {0xC0, 7, true, 256, 0, 0},
+      {0x3F, 3, false, 512, 7, 7},
+      {0x5A, 3, true, 256, 2, 3},
+      {0x86, 7, false, 512, 6, 0},
+  };
+  for (const auto& c : cases) {
+    computer->IOWrite(0xE1, c.value);
+    const auto regs = computer->VideoRegisters();
+    EXPECT_EQ(&computer->VideoBlock(), &computer->Mem().Block(c.block)) << int(c.value);
+    EXPECT_EQ(regs.colorMode, c.color);
+    EXPECT_EQ(computer->ScreenWidth(), c.width);
+    EXPECT_EQ(computer->ScreenHeight(), 256);
+    EXPECT_EQ(regs.palette, c.palette);
+    EXPECT_EQ(regs.bgColor, c.bg);
+  }
+  computer->IOWrite(0xC0, 0x12);
+  computer->IOWrite(0xC2, 0x34);
+  EXPECT_EQ(computer->VideoRegisters().vShift, 0x12);
+  EXPECT_EQ(computer->VideoRegisters().hShift, 0x34);
+}
+
+TEST_F(MachineTest, KeysLatchOneCodeAndRaiseRequestOne) {
+  computer->PutRune(U'a');
+  computer->PutRune(U'b');
+  EXPECT_EQ(computer->IORead(0x40), 'b');
+  EXPECT_EQ(computer->IORead(0x80), 0x02);
+  EXPECT_EQ(computer->IORead(0x80), 0x00);
+
+  computer->PutRune(U'\u0410');
+  EXPECT_EQ(computer->IORead(0x40), 0x10);
+
+  struct Case {
+    const char* name;
+    uint8_t code;  // 0: ignored
+  };
+  const Case cases[] = {
+      {"Return", 0x0D}, {"Escape", 0x1B}, {"Up", 0x19},  {"Right", 0x18}, {"KP_Enter", 0x0A},
+      {"End", 0x1A},    {"Insert", 0},    {"F5", 0},     {"Prior", 0},    {"", 0},
+      {"a", 0},         {"Shift_L", 0},
+  };
+  for (const auto& c : cases) {
+    computer->IOWrite(0x40, 0x77);
+    computer->IORead(0x80);
+    computer->PutKey(c.name);
+    EXPECT_EQ(computer->IOPort(0x40), c.code ? c.code : 0x77) << c.name;
+    EXPECT_EQ(computer->Pic().PeekIRR(), c.code ? 0x02 : 0x00) << c.name;
+  }
+
+  computer->IORead(0x80);
+  computer->IOWrite(0x41, 0xFF);
+  computer->PutCtrlKey(0x03);
+  EXPECT_EQ(computer->IOPort(0x40), 0x03);
+  EXPECT_EQ(computer->IOPort(0x41), 0x3F);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);
+}
+
+TEST_F(MachineTest, DoRunsOneInstructionAndResetKeepsTheMachine) {
+  Map(0x10);  // all RAM, filled with 3Fh
+  computer->MemWrite(0x0000, 0x00);  // NOP
+  computer->MemWrite(0x0001, 0x00);
+  EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0}));
+  EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0}));
+  EXPECT_EQ(computer->GetCPUState().PC, 2);
+  EXPECT_EQ(computer->Cycles(), 8u);
+  computer->ResetTStatesPartial();
+  EXPECT_EQ(computer->TStatesPartial(), 0u);
+  EXPECT_EQ(computer->Cycles(), 8u);
+  computer->Do();
+  EXPECT_EQ(computer->TStatesPartial(), computer->Cycles() - 8);
+
+  computer->MemWrite(0x8000, 0x99);
+  computer->IOWrite(0xE1, 0xC0);
+  computer->Reset();
+  EXPECT_EQ(computer->Cycles(), 0u);
+  EXPECT_EQ(computer->TStatesPartial(), 0u);
+  EXPECT_EQ(computer->GetCPUState().PC, 0);
+  EXPECT_EQ(computer->Mem().Config(), 0x10);
+  EXPECT_EQ(computer->MemRead(0x8000), 0x99);
+  EXPECT_EQ(computer->MemRead(0x0000), 0x00);
+  EXPECT_TRUE(computer->DD17EnableOut());
+  EXPECT_EQ(computer->ScreenWidth(), 256);
+}
+
+TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {
+  computer->IOWrite(0x63, 0x36);  // channel 0, mode 3, count 2
+  computer->IOWrite(0x60, 0x02);
+  computer->IOWrite(0x60, 0x00);
+  computer->IOWrite(0x63, 0x76);  // channel 1, mode 3, count 3
+  computer->IOWrite(0x61, 0x03);
+  computer->IOWrite(0x61, 0x00);
+  computer->IOWrite(0x63, 0xB6);  // channel 2, mode 3, count 5: never clocked
+  computer->IOWrite(0x62, 0x05);
+  computer->IOWrite(0x62, 0x00);
+
+  computer->TimerClk();
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x00);
+  computer->TimerClk();
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x10);
+  EXPECT_EQ(computer->Usart().Counter(), 0u);
+  computer->TimerClk();
+  EXPECT_EQ(computer->Usart().Counter(), 1u);
+  for (int i = 0; i < 9; ++i) computer->TimerClk();
+  EXPECT_EQ(computer->Usart().Counter(), 4u);
+  EXPECT_EQ(computer->Pit().Counter(2), 5);
+  EXPECT_TRUE(computer->Pit().Start(2));
+}
+
+TEST_F(MachineTest, FloppyErrorsPassThrough) {
+  LogCapture quiet;
+  auto err = computer->LoadFloppy(0);
+  ASSERT_TRUE(err);
+  auto direct = computer->Fdc().LoadFloppy(0);
+  EXPECT_EQ(err.message(), direct.message());
+}
+
+}  // namespace
+}  // namespace ruzoz240
