@@ -1,0 +1,117 @@
+#pragma once
+// A blocking loopback client for the remote-debugger tests and the load benchmark. Every read waits at
+// most 10 s, so a missing reply fails a test instead of hanging it.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zrcptest {
+
+class Client {
+ public:
+  explicit Client(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    int one = 1;
+    if (fd_ >= 0) ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~Client() { Close(); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool Ok() const { return fd_ >= 0; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  bool Send(std::string_view text) {
+    while (!text.empty()) {
+      ssize_t n = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // Everything up to and including the first occurrence of `marker`; what came after stays for the next
+  // read. Gives what arrived so far (without the marker) when the wait runs out or the server closes.
+  std::string ReadUntil(std::string_view marker, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      size_t pos = pending_.find(marker);
+      if (pos != std::string::npos) {
+        std::string out = pending_.substr(0, pos + marker.size());
+        pending_.erase(0, pos + marker.size());
+        return out;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !fill(static_cast<int>(left.count()))) {
+        timedOut_ = true;
+        return std::exchange(pending_, {});
+      }
+    }
+  }
+
+  // The reply to one command: everything up to the prompt that ends it.
+  std::string Command(std::string_view line, std::string_view prompt = "\ncommand> ") {
+    Send(std::string(line) + "\n");
+    return ReadUntil(prompt);
+  }
+
+  // True when the server has closed the connection (after the bytes still pending are read).
+  bool ClosedByServer(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char b[4096];
+      ssize_t n = ::recv(fd_, b, sizeof b, 0);
+      if (n <= 0) return true;
+      pending_.append(b, static_cast<size_t>(n));
+    }
+  }
+
+  // Whatever has arrived within the wait, without expecting anything.
+  std::string Drain(std::chrono::milliseconds wait) {
+    fill(static_cast<int>(wait.count()));
+    return std::exchange(pending_, {});
+  }
+
+  bool TimedOut() const { return timedOut_; }
+
+ private:
+  bool fill(int timeoutMs) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    char b[65536];
+    ssize_t n = ::recv(fd_, b, sizeof b, 0);
+    if (n <= 0) return false;
+    pending_.append(b, static_cast<size_t>(n));
+    return true;
+  }
+
+  int fd_ = -1;
+  std::string pending_;
+  bool timedOut_ = false;
+};
+
+}  // namespace zrcptest
