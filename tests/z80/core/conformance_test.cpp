@@ -67,11 +67,11 @@ TEST(Conformance, ExerciserReportsEveryGroupOk) {
 
   EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
   EXPECT_NE(output.find("Tests complete"), std::string::npos) << output;
-  // zexdoc has 67 groups, each reporting "OK" on success.
+  // The exerciser has 67 groups, each ending its line with "OK" on success.
   size_t oks = 0;
-  for (size_t at = output.find("OK"); at != std::string::npos; at = output.find("OK", at + 2)) ++oks;
-  EXPECT_GE(oks, 60u) << output;
-  std::printf("%llu instructions\n", static_cast<unsigned long long>(steps));
+  for (size_t at = output.find("  OK\n"); at != std::string::npos; at = output.find("  OK\n", at + 1)) ++oks;
+  EXPECT_EQ(oks, 67u) << output;
+  std::printf("\n%llu instructions\n", static_cast<unsigned long long>(steps));
 }
 
 }  // namespace
