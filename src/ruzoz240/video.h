@@ -49,7 +49,8 @@ struct VideoRegs {
   uint8_t hShift = 0;   // 7 is no shift
 };
 
-// The colour of screen pixel (x, y) of a 16 KB video block under the given registers.
+// The colour of screen pixel (x, y) of a 16 KB video block under the given registers. The colour is
+// picked by indexing, not branching, since lit and unlit pixels alternate unpredictably.
 constexpr Color PixelColor(const uint8_t* block, const VideoRegs& r, uint16_t x, uint16_t y) {
   if (y > 255) return CWhite;
   const unsigned line = (y + r.vShift) & 0xFF;
@@ -57,16 +58,22 @@ constexpr Color PixelColor(const uint8_t* block, const VideoRegs& r, uint16_t x,
   if (!r.colorMode) {
     if (x > 511) return CWhite;
     const unsigned p = (x + h) & 0x1FF;
-    const bool lit = (block[(p >> 3) * 256 + line] >> (p & 7)) & 1;
-    if (r.palette == 6) return lit ? CLGreen : CBlack;
-    return lit ? MonoPalette[r.palette & 7] : BgColorPalette[r.bgColor & 7];
+    const unsigned lit = (block[(p >> 3) * 256 + line] >> (p & 7)) & 1;
+    // Palette 6 is green on black whatever the background.
+    const bool green = r.palette == 6;
+    const Color colors[2] = {green ? CBlack : BgColorPalette[r.bgColor & 7],
+                             green ? CLGreen : MonoPalette[r.palette & 7]};
+    return colors[lit];
   }
   if (x > 255) return CWhite;
   const unsigned p = (x + h) & 0xFF;
   const unsigned base = (p >> 3) * 512 + line;
   const unsigned bit = p & 7;
   const unsigned n = ((block[base] >> bit) & 1) | (((block[base + 256] >> bit) & 1) << 1);
-  return n == 0 ? BgColorPalette[r.bgColor & 7] : ColorPalette[r.palette & 7][n];
+  // Colour number 0 is always the background.
+  const auto& row = ColorPalette[r.palette & 7];
+  const Color colors[4] = {BgColorPalette[r.bgColor & 7], row[1], row[2], row[3]};
+  return colors[n];
 }
 
 // What the renderer needs of the machine, copied under the machine lock once per frame.

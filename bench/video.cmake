@@ -1,0 +1,1 @@
+tarvel_bench(video_bench SOURCES video_bench.cpp LIBS tarvel_ruzoz240)
