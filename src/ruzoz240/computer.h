@@ -91,6 +91,8 @@ class ComputerType final : public z80::MemIoRW {
   // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing.
   common::Error SaveSnapshot(const std::string& fileName) const;
   common::Error LoadSnapshot(const std::string& fileName);
+  // The same from a snapshot's text.
+  common::Error LoadSnapshotText(std::string_view text);
   // Writes the visible bytes start .. start+length-1 to "dump.dat"; outcomes are logged.
   void Dump(uint16_t start, uint16_t length) const;
 

@@ -6,11 +6,15 @@
 // every other access (a remote command, a toolbar action, a key press, a frame capture) holds it for the
 // whole operation, through With().
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <mutex>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include "common/error.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
 
@@ -28,6 +32,31 @@ class Machine {
   decltype(auto) With(F&& f) {
     std::lock_guard lock(mutex_);
     return std::forward<F>(f)(*computer_);
+  }
+
+  // Floppy image files are read and written outside the lock: the sectors are copied under it.
+  common::Error SaveFloppy(int drive) {
+    if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
+    auto disk = std::make_unique<fdc::Disk>();
+    std::string file;
+    With([&](ComputerType& c) {
+      *disk = c.Fdc().Sectors(drive);
+      file = c.Fdc().FloppyFile(drive);
+    });
+    return fdc::saveFloppy(*disk, file);
+  }
+  // A short image loads what it holds, as the controller's own load does.
+  common::Error LoadFloppy(int drive) {
+    if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
+    auto disk = std::make_unique<fdc::Disk>();
+    std::string file;
+    With([&](ComputerType& c) {
+      *disk = c.Fdc().Sectors(drive);
+      file = c.Fdc().FloppyFile(drive);
+    });
+    common::Error err = fdc::loadFloppy(*disk, file);
+    With([&](ComputerType& c) { c.Fdc().SetSectors(drive, *disk); });
+    return err;
   }
 
   // For the emulator thread's batch lock.

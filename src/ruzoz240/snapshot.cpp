@@ -130,10 +130,13 @@ common::Error ComputerType::SaveSnapshot(const std::string& fileName) const {
 common::Error ComputerType::LoadSnapshot(const std::string& fileName) {
   auto text = ReadFile(fileName);
   if (!text) return text.error();
+  return LoadSnapshotText(*text);
+}
 
+common::Error ComputerType::LoadSnapshotText(std::string_view text) {
   nlohmann::ordered_json j;
   try {
-    j = nlohmann::ordered_json::parse(*text);
+    j = nlohmann::ordered_json::parse(text);
   } catch (const std::exception& e) {
     return common::Error(e.what());
   }

@@ -1,0 +1,1 @@
+tarvel_fuzzer(snapshot_fuzzer SOURCES snapshot_fuzzer.cpp LIBS tarvel_ruzoz240)
