@@ -1,0 +1,69 @@
+#pragma once
+// One numbered breakpoint: an exact program counter (PC=1234h), a stack bound (SP>=n) or a condition in
+// the condition language, written the way debugger users type it (AND, OR, NOT, =, <>, 0FFH).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "condexpr/context.h"
+#include "condexpr/evaluable.h"
+
+namespace debug::breakpoint {
+
+// The registers a breakpoint is tested against.
+using Context = condexpr::Context;
+
+inline constexpr int kTypePC = 0;
+inline constexpr int kTypeSP = 1;
+inline constexpr int kTypeCondition = 2;
+
+class Breakpoint {
+ public:
+  // Holds for the context? A disabled breakpoint never does; the pass count is the debugger's business.
+  bool Hit(const Context& ctx) const;
+
+  // Compiles a condition (already in the language's notation) and makes this a condition breakpoint.
+  common::Error SetExpression(std::string_view expression);
+  const std::string& Expression() const { return cond; }
+
+  uint16_t Addr() const { return addr; }
+  void SetAddr(uint16_t a) { addr = a; }
+  int Type() const { return bpType; }
+  void SetType(int t) { bpType = t; }
+  uint16_t Pass() const { return pass; }
+  void SetPass(uint16_t p) { pass = p; }
+  void IncPass() { ++pass; }
+  uint16_t PassCount() const { return passCount; }
+  void SetPassCount(uint16_t c) { passCount = c; }
+  bool Enabled() const { return enabled; }
+  void SetEnabled(bool e) { enabled = e; }
+
+ private:
+  friend common::Result<Breakpoint> NewBreakpoint(std::string_view expr);
+
+  uint16_t addr = 0;
+  std::string cond;
+  condexpr::EvaluablePtr eval;
+  int bpType = kTypePC;
+  uint16_t pass = 0;
+  uint16_t passCount = 0;
+  bool enabled = false;
+};
+
+// A new, disabled breakpoint from the text as typed, or the reason it is refused.
+common::Result<Breakpoint> NewBreakpoint(std::string_view expr);
+
+// Rewrites typed notation into the condition language: upper case, AND -> &&, OR -> ||, 0FFH -> 0x0FF,
+// = -> ==, NOT -> !, <> -> !=.
+std::string patchExpression(std::string_view text);
+
+// The number after the second separator-delimited piece: hexadecimal when it ends in h or H, otherwise
+// an integer literal (decimal, leading-0 octal, 0b binary); it must fit in 16 bits.
+common::Result<uint16_t> getSecondUint16(std::string_view param, char sep);
+
+// A context register as a 16-bit number (0, with a level E line, when it is missing or not a number).
+uint16_t getUint16(uint8_t slot, const Context& ctx);
+
+}  // namespace debug::breakpoint
