@@ -1,0 +1,273 @@
+#include "appWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "nanotime/nanotime.h"
+#include "settings.h"
+
+namespace app {
+
+std::string_view KeyName(int qtKey, Qt::KeyboardModifiers modifiers) {
+  switch (qtKey) {
+    case Qt::Key_Escape: return "Escape";
+    case Qt::Key_Return: return "Return";
+    case Qt::Key_Enter: return (modifiers & Qt::KeypadModifier) ? "KP_Enter" : "Return";
+    case Qt::Key_Tab: return "Tab";
+    case Qt::Key_Backspace: return "BackSpace";
+    case Qt::Key_Insert: return "Insert";
+    case Qt::Key_Delete: return "Delete";
+    case Qt::Key_Right: return "Right";
+    case Qt::Key_Left: return "Left";
+    case Qt::Key_Down: return "Down";
+    case Qt::Key_Up: return "Up";
+    case Qt::Key_PageUp: return "Prior";
+    case Qt::Key_PageDown: return "Next";
+    case Qt::Key_Home: return "Home";
+    case Qt::Key_End: return "End";
+    case Qt::Key_F1: return "F1";
+    case Qt::Key_F2: return "F2";
+    case Qt::Key_F3: return "F3";
+    case Qt::Key_F4: return "F4";
+    case Qt::Key_F5: return "F5";
+    case Qt::Key_F6: return "F6";
+    case Qt::Key_F7: return "F7";
+    case Qt::Key_F8: return "F8";
+    case Qt::Key_F9: return "F9";
+    case Qt::Key_F10: return "F10";
+    case Qt::Key_F11: return "F11";
+    case Qt::Key_F12: return "F12";
+    default: return {};
+  }
+}
+
+Display::Display(QWidget* parent)
+    : QWidget(parent), image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_ARGB32) {
+  image_.fill(QColor(0xEE, 0xEE, 0xEE));
+  setFixedSize(ruzoz240::kRasterSize, ruzoz240::kRasterSize);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Display::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
+                       Programs programs)
+    : machine_(machine), config_(config), shared_(shared), meter_(shared, nanotime::Now()) {
+  showError = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, "Error", text); };
+  showSettings = [](QWidget* dialog) { dialog->show(); };
+
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
+  setFocusPolicy(Qt::StrongFocus);
+  addShortcuts(this, machine_);
+
+  const auto [width, height] = machine_.With([](ruzoz240::ComputerType& c) {
+    return std::pair{c.ScreenWidth(), c.ScreenHeight()};
+  });
+  label_ = new QLabel(QString("Screen size: %1x%2").arg(width).arg(height), this);
+  label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+
+  display_ = new Display(this);
+  auto* centre = new QWidget(this);
+  auto* centreLayout = new QHBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  centreLayout->addWidget(display_, 0, Qt::AlignCenter);
+
+  resize(kWindowSize, kWindowSize);
+
+  toolbar_ = newToolbar(*this, machine_, shared_, programs);
+
+  auto* stack = new QVBoxLayout(this);
+  stack->addWidget(toolbar_);
+  stack->addWidget(centre, 1);
+  stack->addWidget(label_);
+
+  ScreenFrame();  // the first picture before the first tick of the screen loop
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::StartScreenLoop() {
+  if (screenTimer_) return;
+  screenTimer_ = new QTimer(this);
+  screenTimer_->setTimerType(Qt::PreciseTimer);
+  connect(screenTimer_, &QTimer::timeout, this, [this] { ScreenFrame(); });
+  screenTimer_->start(kFrameIntervalMs);
+}
+
+void MainWindow::ScreenFrame() {
+  const bool measure = meter_.NextFrame();
+  int width = 0, height = 0;
+  uint64_t cycles = 0;
+  std::string_view debugger;
+  machine_.With([&](ruzoz240::ComputerType& c) {
+    ruzoz240::CaptureFrame(c, frame_);
+    if (measure) {
+      cycles = c.Cycles();
+      width = c.ScreenWidth();
+      height = c.ScreenHeight();
+      debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
+    }
+  });
+  ruzoz240::RenderFrame(frame_, reinterpret_cast<uint32_t*>(display_->Image().bits()));
+  display_->update();
+  if (measure) {
+    meter_.Measure(nanotime::Now(), cycles);
+    label_->setText(QString::fromStdString(
+        emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
+  }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const std::string_view name = KeyName(event->key(), event->modifiers());
+  if (!name.empty()) {
+    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    return;
+  }
+  // Control characters come only through the named keys and the Ctrl shortcuts.
+  const QList<uint> text = event->text().toUcs4();
+  if (text.isEmpty() || text[0] < 0x20 || text[0] == 0x7F) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const auto rune = static_cast<char32_t>(text[0]);
+  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+}
+
+void MainWindow::SaveFloppy(int drive) {
+  const common::Error err = machine_.With([&](ruzoz240::ComputerType& c) { return c.SaveFloppy(drive); });
+  if (err) showError(this, QString::fromStdString(err.message()));
+}
+
+void MainWindow::LoadFloppy(int drive) {
+  const common::Error err = machine_.With([&](ruzoz240::ComputerType& c) { return c.LoadFloppy(drive); });
+  if (err) showError(this, QString::fromStdString(err.message()));
+}
+
+void MainWindow::OpenSettings() {
+  // Each opening edits a fresh copy; neither button applies it or writes the file.
+  auto* dialog = new SettingsDialog(config_.Clone(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  showSettings(dialog);
+}
+
+void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine) {
+  for (int letter = 'A'; letter <= 'Z'; ++letter) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(letter)), canvas);
+    shortcut->setContext(Qt::WindowShortcut);
+    const auto code = static_cast<uint8_t>(letter - 0x40);
+    QObject::connect(shortcut, &QShortcut::activated, canvas,
+                     [&machine, code] { machine.With([code](ruzoz240::ComputerType& c) { c.PutCtrlKey(code); }); });
+  }
+}
+
+namespace {
+
+// A theme icon, or the style's own when there is no icon theme.
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
+  return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+QFrame* separator(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+QToolButton* button(QWidget* parent, const QString& text, const QIcon& icon, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setIcon(icon);
+  b->setText(text);
+  b->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  b->setAutoRaise(true);
+  b->setToolTip(tip);
+  b->setFocusPolicy(Qt::NoFocus);  // keys go to the machine, never to a toolbar button
+  return b;
+}
+
+}  // namespace
+
+QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, Programs programs) {
+  auto* bar = new QWidget(&window);
+  bar->setObjectName("toolbar");
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+
+  for (int drive = 0; drive < 2; ++drive) {
+    const QString letter = QString(QChar(0x42 + drive));
+    row->addWidget(new QLabel(letter + ":", bar));
+    auto* icons = new QToolBar(bar);
+    icons->setFocusPolicy(Qt::NoFocus);
+    QAction* save = icons->addAction(themeIcon("document-save", QStyle::SP_DialogSaveButton), "Save");
+    save->setToolTip(QString("Save drive %1: to its image file").arg(letter));
+    QObject::connect(save, &QAction::triggered, &window, [&window, drive] { window.SaveFloppy(drive); });
+    QAction* load = icons->addAction(themeIcon("document-open", QStyle::SP_DirOpenIcon), "Load");
+    load->setToolTip(QString("Load drive %1: from its image file").arg(letter));
+    QObject::connect(load, &QAction::triggered, &window, [&window, drive] { window.LoadFloppy(drive); });
+    for (QAction* a : icons->actions())
+      if (QWidget* w = icons->widgetForAction(a)) w->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(icons);
+  }
+
+  auto loader = [&machine](std::span<const uint8_t> bytes) {
+    return [&machine, bytes] { machine.With([bytes](ruzoz240::ComputerType& c) { c.SetRamBytes(bytes); }); };
+  };
+  const QIcon download = themeIcon("go-down", QStyle::SP_ArrowDown);
+  const std::pair<const char*, std::span<const uint8_t>> builtIn[] = {{"1", programs.ram1}, {"2", programs.ram2}};
+  const char* tips[] = {"Load the text editor at 0100h", "Load the system relocator at 0100h"};
+  for (int i = 0; i < 2; ++i) {
+    row->addWidget(separator(bar));
+    auto* b = button(bar, builtIn[i].first, download, tips[i]);
+    QObject::connect(b, &QToolButton::clicked, &window, loader(builtIn[i].second));
+    row->addWidget(b);
+  }
+  row->addWidget(separator(bar));
+
+  auto* ctrlC = button(bar, "Ctrl+C", themeIcon("system-log-out", QStyle::SP_BrowserStop), "Send Ctrl+C");
+  QObject::connect(ctrlC, &QToolButton::clicked, &window,
+                   [&machine] { machine.With([](ruzoz240::ComputerType& c) { c.PutCtrlKey(0x03); }); });
+  row->addWidget(ctrlC);
+  row->addWidget(separator(bar));
+
+  auto* normal = button(bar, "", themeIcon("media-playback-start", QStyle::SP_MediaPlay), "Normal speed (2.5 MHz)");
+  QObject::connect(normal, &QToolButton::clicked, &window, [&machine, &shared] {
+    shared.fullSpeed = false;
+    machine.With([](ruzoz240::ComputerType& c) { c.SetCPUFrequency(ruzoz240::kNormalCPUFrequency); });
+  });
+  row->addWidget(normal);
+  auto* full = button(bar, "", themeIcon("media-seek-forward", QStyle::SP_MediaSeekForward), "Full speed");
+  QObject::connect(full, &QToolButton::clicked, &window, [&machine, &shared] {
+    shared.fullSpeed = true;
+    machine.With([](ruzoz240::ComputerType& c) { c.SetCPUFrequency(ruzoz240::kFullSpeedCPUFrequency); });
+  });
+  row->addWidget(full);
+  row->addWidget(separator(bar));
+
+  auto* settings = button(bar, "", themeIcon("preferences-system", QStyle::SP_FileDialogDetailedView), "Settings");
+  QObject::connect(settings, &QToolButton::clicked, &window, [&window] { window.OpenSettings(); });
+  row->addWidget(settings);
+  row->addStretch(1);
+
+  auto* reset = button(bar, "Reset", themeIcon("view-refresh", QStyle::SP_BrowserReload), "Reset the processor");
+  QObject::connect(reset, &QToolButton::clicked, &window, [&shared] { shared.needReset = true; });
+  row->addWidget(reset);
+  return bar;
+}
+
+}  // namespace app

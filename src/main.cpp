@@ -1,0 +1,73 @@
+// The start-up sequence and the end of the process.
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+#include "appWindow.h"
+#include "config/config.h"
+#include "debug/debuger.h"
+#include "emulator.h"
+#include "logger/logger.h"
+#include "nanotime/nanotime.h"
+#include "ruzoz240/computer.h"
+#include "ruzoz240/machine.h"
+#include "z80/dis/z80disasm.h"
+
+#ifndef TARVEL_VERSION
+#define TARVEL_VERSION "unknown"
+#endif
+#ifndef TARVEL_BUILD_TIME
+#define TARVEL_BUILD_TIME "unknown"
+#endif
+
+namespace {
+constexpr const char* Version = TARVEL_VERSION;
+constexpr const char* BuildTime = TARVEL_BUILD_TIME;
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("Starting Zodav-240.2 emulator %s build at %s\n", Version, BuildTime);
+  std::fflush(stdout);
+
+  std::stop_source cancel;
+
+  logger::InitLogging();
+  config::LoadConfig();  // a missing or malformed file ends the process here
+  const config::TarvelConfig& conf = config::Current();
+
+  std::unique_ptr<debug::Debugger> debugger = debug::NewDebugger();
+  // Loads both ROM images; a missing or short one ends the process with status 1.
+  ruzoz240::Machine machine(ruzoz240::NewComputer(conf, *debugger), *debugger);
+
+  machine.With([&](ruzoz240::ComputerType& c) {
+    // Start-up goes on whatever the loads give; the floppy side logs its own failures.
+    if (conf.FDC.AutoLoadB) (void)c.LoadFloppy(0);
+    if (conf.FDC.AutoLoadC) (void)c.LoadFloppy(1);
+  });
+
+  std::unique_ptr<z80::dis::Disassembler> disassembler =
+      z80::dis::NewDisassembler(machine.UnlockedComputer());
+
+  // The toolkit only from here on: failures above never need a display.
+  QApplication application(argc, argv);
+  app::MainWindow window(machine, conf, emulator::SharedState(), app::Programs{});
+
+  emulator::Pacer pacer(emulator::SharedState(), nanotime::Now);
+  std::jthread emulatorThread([&](std::stop_token) {
+    emulator::RunLoop(cancel.get_token(), pacer, machine.Mutex(), machine.UnlockedComputer(), nanotime::Now);
+  });
+
+  window.StartScreenLoop();
+
+  window.show();
+  const int status = application.exec();
+
+  // Nothing is saved on the way out.
+  cancel.request_stop();
+  emulatorThread.join();
+  return status;
+}

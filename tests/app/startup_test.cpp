@@ -1,0 +1,85 @@
+// Start-up failures of the real executable: each ends the process with its one log line, before any
+// window exists (no display is needed).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string out;
+  int status = -1;  // exit status, or -1 when it did not exit normally
+};
+
+Outcome RunTarvel(const fs::path& dir) {
+  const std::string cmd = "cd '" + dir.string() + "' && QT_QPA_PLATFORM=offscreen timeout 30 '" TARVEL_BINARY_DIR
+                          "/run/tarvel' 2>&1";
+  Outcome r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = ::pclose(p);
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  return r;
+}
+
+struct StartupTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tarvel-startup-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+};
+
+const std::regex kBanner(R"(^Starting Zodav-240\.2 emulator \S+ build at \S+\n)");
+
+TEST_F(StartupTest, ConfigurationFailuresEndTheProcessAfterTheirPanicLine) {
+  struct Case {
+    const char* yaml;  // nullptr: no file at all
+    const char* line;
+  };
+  const Case cases[] = {
+      {nullptr, R"(\[P\]\[[^\]]+\]: Can not open config file: .*tarvel\.yml.*\n$)"},
+      {"debugger: [\n", R"(\[P\]\[[^\]]+\]: Config file error: .+\n$)"},
+      {"debugger:\n  port: eighty\n", R"(\[P\]\[[^\]]+\]: Config file error: .+\n$)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir / "tarvel.yml");
+    if (c.yaml) Write("tarvel.yml", c.yaml);
+    const Outcome r = RunTarvel(dir);
+    EXPECT_TRUE(std::regex_search(r.out, kBanner)) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(c.line))) << r.out;
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.status, 124) << "it did not stop: " << r.out;  // timeout's status
+  }
+}
+
+TEST_F(StartupTest, UnreadableOrShortRomEndsWithStatusOne) {
+  Write("good.bin", std::string(8192, '\0'));
+  Write("short.bin", std::string(100, '\0'));
+  for (const char* yaml : {"monitorFile: missing.bin\ncpmFile: good.bin\n", "monitorFile: good.bin\ncpmFile: short.bin\n"}) {
+    Write("tarvel.yml", yaml);
+    const Outcome r = RunTarvel(dir);
+    EXPECT_TRUE(std::regex_search(r.out, kBanner)) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[F\]\[[^\]]+\]: .+\n$)"))) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+  }
+}
+
+}  // namespace
