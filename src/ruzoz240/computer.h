@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "condexpr/context.h"
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "ruzoz240/fdc/fdc.h"
@@ -108,6 +109,9 @@ class ComputerType final : public z80::MemIoRW {
   fdc::FloppyDriveController& Fdc() { return *fdc; }
   uint8_t IOPort(uint8_t port) const { return ioPorts[port]; }
   bool DD17EnableOut() const { return dd17EnableOut; }
+
+  // The breakpoint conditions' view of the registers and memory (defined with the step-mode path).
+  condexpr::Context getContext();
 
   std::string memoryAsHexStr() const;
   common::Error restoreMemoryFromHex(std::string_view text);
