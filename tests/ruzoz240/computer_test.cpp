@@ -172,9 +172,11 @@ TEST_F(MachineTest, KeysLatchOneCodeAndRaiseRequestOne) {
     uint8_t code;  // 0: ignored
   };
   const Case cases[] = {
-      {"Return", 0x0D}, {"Escape", 0x1B}, {"Up", 0x19},  {"Right", 0x18}, {"KP_Enter", 0x0A},
-      {"End", 0x1A},    {"Insert", 0},    {"F5", 0},     {"Prior", 0},    {"", 0},
-      {"a", 0},         {"Shift_L", 0},
+      {"Escape", 0x1B}, {"Return", 0x0D}, {"Tab", 0x09},   {"BackSpace", 0x08}, {"Delete", 0x08},
+      {"Right", 0x18},  {"Left", 0x08},   {"Down", 0x0A},  {"Up", 0x19},        {"Home", 0x0C},
+      {"End", 0x1A},    {"KP_Enter", 0x0A}, {"Insert", 0}, {"Prior", 0},        {"Next", 0},
+      {"F1", 0},        {"F5", 0},        {"F12", 0},      {"", 0},             {"a", 0},
+      {"Shift_L", 0},   {"return", 0},
   };
   for (const auto& c : cases) {
     computer->IOWrite(0x40, 0x77);
