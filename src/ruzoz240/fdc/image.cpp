@@ -160,7 +160,12 @@ common::Error saveFloppy(const Disk& sectors, const std::string& fileName, const
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return fail(osError("open", fileName, errno));
-  if (exists) ::fchmod(fd, perm);  // exactly the old bits, regardless of the umask
+  if (exists) {
+    // The replacement takes the old file's place: same owner where we may set it, exactly the old bits
+    // regardless of the umask. Failures here do not stop the save.
+    (void)!::fchown(fd, st.st_uid, st.st_gid);
+    (void)!::fchmod(fd, perm);
+  }
 
   auto abandon = [&](common::Error err, bool closed) {
     if (!closed) ::close(fd);
