@@ -59,7 +59,9 @@ uint16_t FloppyDriveController::sectorNumber(uint8_t side, uint8_t track, uint8_
   return static_cast<uint16_t>(side * 720 + track * kSectorsPerTrack + sector - 1);
 }
 
-uint16_t FloppyDriveController::GetSectorNo() const { return sectorNumber(sideNo, trackNo, sectorNo); }
+uint16_t FloppyDriveController::GetSectorNo() const {
+  return sectorNumber(sideNo, trackNo, sectorNo);
+}
 
 void FloppyDriveController::SetFloppy(uint8_t value) {
   sideNo = (value >> 5) & 1;
@@ -71,8 +73,8 @@ void FloppyDriveController::SetFloppy(uint8_t value) {
 }
 
 uint8_t FloppyDriveController::GetFloppy() const {
-  return static_cast<uint8_t>((intRq & 1) | (mot0 << 1) | (mot1 << 2) | (drive == 0 ? 0x08 : 0) |
-                              (sideNo << 6) | ((motSt & 1) << 7));
+  return static_cast<uint8_t>((intRq & 1) | (mot0 << 1) | (mot1 << 2) | (drive == 0 ? 0x08 : 0) | (sideNo << 6) |
+                              ((motSt & 1) << 7));
 }
 
 void FloppyDriveController::SetTrackNo(uint8_t value) {
@@ -197,9 +199,7 @@ void FloppyDriveController::SetCmd(uint8_t value) {
       drq = 1;
       status = 0;
       break;
-    default:
-      LOG_E("Unknown CMD: {:x} VAL: {:x}", cmd, low);
-      break;
+    default: LOG_E("Unknown CMD: {:x} VAL: {:x}", cmd, low); break;
   }
 }
 
@@ -272,8 +272,8 @@ void FloppyDriveController::writeTrack() {
     const size_t start = base + 59;
     if (start + len > size) break;  // cannot happen with a full image; guards the arithmetic
     const uint16_t n = sectorNumber(side, track, sector);
-    LOG_D("Write Drive: {}; side:{}; T: {} S: {} Len: {}  Data: [{:X}..{:X}]; Abs sector: {}", drive, side,
-          track, sector, len, img[start], img[start + len - 1], n);
+    LOG_D("Write Drive: {}; side:{}; T: {} S: {} Len: {}  Data: [{:X}..{:X}]; Abs sector: {}", drive, side, track,
+          sector, len, img[start], img[start + len - 1], n);
     if (n >= kSectorsPerDisk) {
       LOG_E("Write Track sector {} out of range, skipped", n);
       continue;

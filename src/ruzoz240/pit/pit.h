@@ -40,9 +40,7 @@ class I8253 {
         c.fired = true;
         break;
       case 1:
-      case 2:
-        c.started = false;
-        break;
+      case 2: c.started = false; break;
       case 3:
         c.counter = c.load;
         c.fired = true;

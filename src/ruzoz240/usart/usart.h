@@ -54,7 +54,7 @@ class I8251 {
  private:
   uint64_t counter = 0;
   uint8_t mode = 0;
-  uint8_t initState = 0;  // 0: next A1h write is a mode word; 3: a command word
+  uint8_t initState = 0;                   // 0: next A1h write is a mode word; 3: a command word
   [[maybe_unused]] uint8_t syncChar1 = 0;  // reserved for synchronous mode; nothing fills them
   [[maybe_unused]] uint8_t syncChar2 = 0;
   std::vector<uint8_t> bufferRx;  // received bytes; rxPos is the next one to give

@@ -11,8 +11,8 @@ namespace ruzoz240::fdc {
 namespace {
 
 using ::testing::Contains;
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A disk whose sector n is filled with a pattern that names n, so reads show which sector they hit.
@@ -97,11 +97,11 @@ TEST_P(SectorAddress, ReadSectorHitsTheAbsoluteSector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorAddress,
-                         ::testing::Values(AddrCase{0, 0, 1, 0}, AddrCase{0, 0, 0, -1},   // FFFFh
-                                           AddrCase{0, 5, 0, 44},                         // track 4 sector 9
-                                           AddrCase{0, 80, 1, 720},                       // first of side 1
-                                           AddrCase{1, 80, 1, -1}, AddrCase{1, 2, 3, 740},
-                                           AddrCase{1, 79, 9, 1439}, AddrCase{1, 0, 0, 719}));
+                         ::testing::Values(AddrCase{0, 0, 1, 0}, AddrCase{0, 0, 0, -1},  // FFFFh
+                                           AddrCase{0, 5, 0, 44},                        // track 4 sector 9
+                                           AddrCase{0, 80, 1, 720},                      // first of side 1
+                                           AddrCase{1, 80, 1, -1}, AddrCase{1, 2, 3, 740}, AddrCase{1, 79, 9, 1439},
+                                           AddrCase{1, 0, 0, 719}));
 
 TEST_F(FdcTest, RegisterValuesOutOfRangeAreRejected) {
   fdc->SetCmd(0x00);  // Restore: status 24h
@@ -114,7 +114,8 @@ TEST_F(FdcTest, RegisterValuesOutOfRangeAreRejected) {
   fdc->SetSectorNo(10);
   EXPECT_EQ(fdc->Sector(), 9);
   fdc->SetTrackNo(255);
-  EXPECT_THAT(log.Messages(), ElementsAre("E: Track 81 not found!", "E: Record not found 10!", "E: Track 255 not found!"));
+  EXPECT_THAT(log.Messages(),
+              ElementsAre("E: Track 81 not found!", "E: Record not found 10!", "E: Track 255 not found!"));
 }
 
 struct PosCase {
@@ -138,13 +139,13 @@ TEST_P(Positioning, MovesTheTrackRegister) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Positioning,
-                         ::testing::Values(PosCase{40, 0, 0x0F, 0, 0x24},    // Restore
-                                           PosCase{40, 7, 0x1C, 7, 0x20},    // Seek to the data register
-                                           PosCase{40, 7, 0x20, 7, 0x20},    // Step: the same as Seek
-                                           PosCase{79, 0, 0x50, 80, 0x20},   // Step in
-                                           PosCase{80, 0, 0x58, 80, 0x20},   // ... stops at 80
-                                           PosCase{1, 0, 0x70, 0, 0x20},     // Step out
-                                           PosCase{0, 0, 0x78, 0, 0x20}));   // ... stops at 0
+                         ::testing::Values(PosCase{40, 0, 0x0F, 0, 0x24},   // Restore
+                                           PosCase{40, 7, 0x1C, 7, 0x20},   // Seek to the data register
+                                           PosCase{40, 7, 0x20, 7, 0x20},   // Step: the same as Seek
+                                           PosCase{79, 0, 0x50, 80, 0x20},  // Step in
+                                           PosCase{80, 0, 0x58, 80, 0x20},  // ... stops at 80
+                                           PosCase{1, 0, 0x70, 0, 0x20},    // Step out
+                                           PosCase{0, 0, 0x78, 0, 0x20}));  // ... stops at 0
 
 TEST_F(FdcTest, WriteSectorStoresAfter512Bytes) {
   fdc->SetSectors(0, NumberedDisk());
@@ -272,7 +273,8 @@ TEST_P(UnknownCommand, IsLoggedAndChangesOnlyLastCmd) {
   const uint8_t status = fdc->Status();
   chips_test::LogCapture log;
   fdc->SetCmd(GetParam());
-  EXPECT_THAT(log.Messages(), ElementsAre(fmt::format("E: Unknown CMD: {:x} VAL: {:x}", GetParam() >> 4, GetParam() & 15)));
+  EXPECT_THAT(log.Messages(),
+              ElementsAre(fmt::format("E: Unknown CMD: {:x} VAL: {:x}", GetParam() >> 4, GetParam() & 15)));
   EXPECT_EQ(fdc->LastCmd(), GetParam() >> 4);
   EXPECT_EQ(fdc->Track(), 12);
   EXPECT_EQ(fdc->Status(), status);

@@ -1,8 +1,7 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,8 +17,8 @@ namespace ruzoz240::fdc {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -108,13 +107,14 @@ TEST_F(ImageTest, ShortImageLoadsWhatItHasThenEndOfFile) {
   common::Error err = fdc->LoadFloppy(0);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "EOF");
-  EXPECT_THAT(log.Messages(), ElementsAre("D: Load Floppy content from file " + conf.FDC.FloppyB + ".",
-                                          "E: Load floppy error, sector size: 488 <> 512",
-                                          "E: Load floppy error, sector size: 0 <> 512",
-                                          "E: Load floppy content failed:EOF"));
+  EXPECT_THAT(log.Messages(),
+              ElementsAre("D: Load Floppy content from file " + conf.FDC.FloppyB + ".",
+                          "E: Load floppy error, sector size: 488 <> 512",
+                          "E: Load floppy error, sector size: 0 <> 512", "E: Load floppy content failed:EOF"));
   const Disk& d = fdc->Sectors(0);
   EXPECT_EQ(d[0], std::vector<uint8_t>(image.begin(), image.begin() + 512));
-  EXPECT_EQ(std::vector<uint8_t>(d[1].begin(), d[1].begin() + 488), std::vector<uint8_t>(image.begin() + 512, image.end()));
+  EXPECT_EQ(std::vector<uint8_t>(d[1].begin(), d[1].begin() + 488),
+            std::vector<uint8_t>(image.begin() + 512, image.end()));
   EXPECT_THAT(std::vector<uint8_t>(d[1].begin() + 488, d[1].end()), Each(0xE5));
   EXPECT_THAT(d[2], Each(0xE5));
 }

@@ -30,10 +30,10 @@ TEST_P(IrrSequence, EachReadClearsOnlyTheHighestPendingRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IrrSequence,
-                         ::testing::Values(IrrCase{{4, 1}, {0x12, 0x02, 0x00}},         // timer and key
-                                           IrrCase{{7, 4}, {0x90, 0x10, 0x00}},         //
+                         ::testing::Values(IrrCase{{4, 1}, {0x12, 0x02, 0x00}},           // timer and key
+                                           IrrCase{{7, 4}, {0x90, 0x10, 0x00}},           //
                                            IrrCase{{0, 1, 2}, {0x07, 0x03, 0x01, 0x00}},  // lowest last
-                                           IrrCase{{1, 1}, {0x02, 0x00}},               // raising twice is one request
+                                           IrrCase{{1, 1}, {0x02, 0x00}},  // raising twice is one request
                                            IrrCase{{}, {0x00, 0x00}}));
 
 TEST(I8259, OutOfRangeRequestIsLoggedAndIgnored) {
@@ -42,8 +42,7 @@ TEST(I8259, OutOfRangeRequestIsLoggedAndIgnored) {
   chips_test::LogCapture log;
   pic.SetIRQ(8);
   pic.SetIRQ(255);
-  EXPECT_THAT(log.Messages(),
-              ElementsAre("W: SetIRQ out of range [0..7]: 8", "W: SetIRQ out of range [0..7]: 255"));
+  EXPECT_THAT(log.Messages(), ElementsAre("W: SetIRQ out of range [0..7]: 8", "W: SetIRQ out of range [0..7]: 255"));
   EXPECT_EQ(pic.IRR(), 0x08);
 }
 

@@ -56,14 +56,14 @@ TEST_P(TerminalCount, ActsByMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TerminalCount,
-                         ::testing::Values(ModeCase{0x30, true, false, 0, 0},           // 0: fires, stops
-                                           ModeCase{0x32, false, false, 0, 0},          // 1: stops
-                                           ModeCase{0x34, false, false, 0, 0},          // 2: stops
-                                           ModeCase{0x36, true, true, 3, 2},            // 3: reloads
-                                           ModeCase{0x38, false, true, 0, 0xFFFF},      // 4: wraps
-                                           ModeCase{0x3A, false, true, 0, 0xFFFF},      // 5
-                                           ModeCase{0x3C, false, true, 0, 0xFFFF},      // 6
-                                           ModeCase{0x3E, false, true, 0, 0xFFFF}));    // 7
+                         ::testing::Values(ModeCase{0x30, true, false, 0, 0},         // 0: fires, stops
+                                           ModeCase{0x32, false, false, 0, 0},        // 1: stops
+                                           ModeCase{0x34, false, false, 0, 0},        // 2: stops
+                                           ModeCase{0x36, true, true, 3, 2},          // 3: reloads
+                                           ModeCase{0x38, false, true, 0, 0xFFFF},    // 4: wraps
+                                           ModeCase{0x3A, false, true, 0, 0xFFFF},    // 5
+                                           ModeCase{0x3C, false, true, 0, 0xFFFF},    // 6
+                                           ModeCase{0x3E, false, true, 0, 0xFFFF}));  // 7
 
 TEST(I8253, SquareWaveFiresEveryLoadTicks) {
   I8253 pit;
@@ -121,21 +121,21 @@ TEST_P(LoadMode, AssemblesTheCount) {
   EXPECT_EQ(ch.fb, c.fb);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, LoadMode,
-    ::testing::Values(LoadCase{"HighFirstOneByte", 0x40, {0x12}, 0x1200, 0, false, false},
-                      LoadCase{"HighFirstPair", 0x40, {0x12, 0x34}, 0x1234, 0, true, false},
-                      // Later bytes keep OR-ing into the low byte.
-                      LoadCase{"HighFirstThird", 0x40, {0x12, 0x30, 0x05}, 0x1235, 0, true, false},
-                      LoadCase{"LowOnly", 0x50, {0x05}, 0x0005, 0, true, true},
-                      LoadCase{"LowOnlyTwice", 0x50, {0x05, 0x07}, 0x0007, 0, true, true},
-                      LoadCase{"HighOnly", 0x60, {0x05}, 0x0500, 0, true, true},
-                      LoadCase{"HighOnlyKeepsLow", 0x60, {0x05, 0x07}, 0x0700, 0, true, true},
-                      LoadCase{"LowHighFirstByte", 0x76, {0x10}, 0x0010, 0, false, false},
-                      LoadCase{"LowHighPair", 0x76, {0x10, 0x00}, 0x0010, 0x0010, true, false},
-                      // A third byte replaces the high byte and reloads the counter.
-                      LoadCase{"LowHighThird", 0x76, {0x10, 0x00, 0x01}, 0x0110, 0x0110, true, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, LoadMode,
+                         ::testing::Values(LoadCase{"HighFirstOneByte", 0x40, {0x12}, 0x1200, 0, false, false},
+                                           LoadCase{"HighFirstPair", 0x40, {0x12, 0x34}, 0x1234, 0, true, false},
+                                           // Later bytes keep OR-ing into the low byte.
+                                           LoadCase{"HighFirstThird", 0x40, {0x12, 0x30, 0x05}, 0x1235, 0, true, false},
+                                           LoadCase{"LowOnly", 0x50, {0x05}, 0x0005, 0, true, true},
+                                           LoadCase{"LowOnlyTwice", 0x50, {0x05, 0x07}, 0x0007, 0, true, true},
+                                           LoadCase{"HighOnly", 0x60, {0x05}, 0x0500, 0, true, true},
+                                           LoadCase{"HighOnlyKeepsLow", 0x60, {0x05, 0x07}, 0x0700, 0, true, true},
+                                           LoadCase{"LowHighFirstByte", 0x76, {0x10}, 0x0010, 0, false, false},
+                                           LoadCase{"LowHighPair", 0x76, {0x10, 0x00}, 0x0010, 0x0010, true, false},
+                                           // A third byte replaces the high byte and reloads the counter.
+                                           LoadCase{
+                                               "LowHighThird", 0x76, {0x10, 0x00, 0x01}, 0x0110, 0x0110, true, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(I8253, SingleByteLoadCountsFromTheOldCounter) {
   I8253 pit;

@@ -37,7 +37,8 @@ TEST(I8251, ReceivesQueuedBytesInOrderThenReportsEmpty) {
   for (int i = 0; i < 3; ++i) got.push_back(s.Receive());
   EXPECT_EQ(got, kThree);
   EXPECT_EQ(s.Receive(), 0);
-  EXPECT_THAT(log.Messages(), ElementsAre("D: Receive: 3a", "D: Receive: 31", "D: Receive: 30", "D: Receive: empty buffer"));
+  EXPECT_THAT(log.Messages(),
+              ElementsAre("D: Receive: 3a", "D: Receive: 31", "D: Receive: 30", "D: Receive: empty buffer"));
   EXPECT_EQ(s.Status(), 0x05);
 }
 
