@@ -365,7 +365,7 @@ CMD_H:  LD HL,HELPTX
         JP PRINT
 
 HELPTX: DB "D addr [len]     dump memory (len defaults to 80h)",13,10
-        DB "M addr           modify memory: hex byte, Enter next, - back, . end",13,10
+        DB "M addr           modify: hex byte, Enter next, - back, . ends",13,10
         DB "F addr len byte  fill memory",13,10
         DB "G addr           run from addr (RET or JP 0000h come back)",13,10
         DB "L                load Intel HEX from the serial line",13,10

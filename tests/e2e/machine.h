@@ -1,0 +1,172 @@
+#pragma once
+// The real computer with our own ROMs, stepped in the test: about three timer clocks per five T-states,
+// as the pacing loop gives them. The screen is read back through the frame renderer and matched against
+// the font glyphs that the monitor image carries at offset 1C00h.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+#include "debug/debuger.h"
+#include "ruzoz240/computer.h"
+#include "ruzoz240/video.h"
+
+namespace e2e {
+
+inline constexpr const char* kMonitorPath = TARVEL_BINARY_DIR "/run/rom/MON_v5.bin";
+inline constexpr const char* kSystemPath = TARVEL_BINARY_DIR "/run/rom/CPM_v5.bin";
+inline constexpr size_t kFontOffset = 0x1C00;
+inline constexpr uint64_t kSecond = 2'500'000;  // T-states of one emulated second
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Machine {
+ public:
+  explicit Machine(config::TarvelConfig conf = {}) {
+    conf.MonitorFile = kMonitorPath;
+    conf.CPMFile = kSystemPath;
+    computer_ = ruzoz240::NewComputer(conf, debugger_);
+    LoadFont();
+  }
+
+  ruzoz240::ComputerType& C() { return *computer_; }
+
+  // Runs for about `tstates` T-states.
+  void Run(uint64_t tstates) {
+    const uint64_t end = t_ + tstates;
+    while (t_ < end) Step();
+  }
+
+  // Runs until pred() holds (checked every 1000 T-states) or `limit` T-states pass; gives pred().
+  bool RunUntil(const std::function<bool()>& pred, uint64_t limit = 20 * kSecond) {
+    const uint64_t end = t_ + limit;
+    while (t_ < end) {
+      if (pred()) return true;
+      const uint64_t slice = t_ + 1000;
+      while (t_ < slice) Step();
+    }
+    return pred();
+  }
+
+  bool RunUntilScreenHas(std::string_view text, uint64_t limit = 20 * kSecond) {
+    return RunUntil([&] { return Screen().find(text) != std::string::npos; }, limit);
+  }
+
+  // The monitor is at its prompt, waiting for a key, when the last non-blank row ends in ">".
+  bool AtPrompt() {
+    const auto rows = Rows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      if (it->empty()) continue;
+      return *it == ">";
+    }
+    return false;
+  }
+  bool RunUntilPrompt(uint64_t limit = 20 * kSecond) {
+    return RunUntil([&] { return AtPrompt(); }, limit);
+  }
+
+  // Types each character and lets the machine take it before the next.
+  void Type(std::string_view text) {
+    for (char ch : text) {
+      computer_->PutRune(static_cast<unsigned char>(ch));
+      Run(30'000);
+    }
+  }
+
+  // Types a command line and waits for the prompt to come back.
+  void Command(std::string_view line, uint64_t limit = 20 * kSecond) {
+    Type(line);
+    Type("\r");
+    ASSERT_TRUE(RunUntilPrompt(limit)) << "no prompt after " << line << "\n" << Screen();
+  }
+
+  // The 32 text rows as shown, trailing blanks removed. A cell matching no glyph reads '~'; an
+  // inverted cell (the cursor) reads as its glyph.
+  std::vector<std::string> Rows() {
+    ruzoz240::Frame frame;
+    ruzoz240::CaptureFrame(*computer_, frame);
+    raster_.resize(512 * 512);
+    ruzoz240::RenderFrame(frame, raster_.data());
+    const uint32_t background = ruzoz240::BgColorPalette[frame.bgColor & 7];
+    std::vector<std::string> rows;
+    for (int r = 0; r < 32; ++r) {
+      std::string row;
+      for (int c = 0; c < 64; ++c) {
+        uint64_t cell = 0;
+        for (int i = 0; i < 8; ++i) {
+          uint8_t bits = 0;
+          for (int b = 0; b < 8; ++b) {
+            // machine pixel (x, y) is raster pixel (x, 2y) in monochrome
+            if (raster_[(2 * (8 * r + i)) * 512 + 8 * c + b] != background) bits |= 1 << b;
+          }
+          cell |= uint64_t{bits} << (8 * i);
+        }
+        auto it = glyphs_.find(cell);
+        if (it == glyphs_.end()) it = glyphs_.find(~cell);
+        row += it == glyphs_.end() ? '~' : it->second;
+      }
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  std::string Screen() {
+    std::string text;
+    for (const auto& row : Rows()) text += row + "\n";
+    return text;
+  }
+
+  uint8_t Peek(uint16_t address) { return computer_->MemRead(address); }
+  void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) computer_->MemWrite(address++, b);
+  }
+
+  const std::vector<uint8_t>& Font() const { return font_; }
+
+ private:
+  void Step() {
+    const auto r = computer_->Do();
+    t_ += r.tstates;
+    timerCredit_ += 3 * r.tstates;
+    while (timerCredit_ >= 5) {
+      computer_->TimerClk();
+      timerCredit_ -= 5;
+    }
+  }
+
+  void LoadFont() {
+    const auto image = ReadFile(kMonitorPath);
+    ASSERT_EQ(image.size(), 8192u) << kMonitorPath;
+    font_.assign(image.begin() + kFontOffset, image.end());
+    // Cyrillic capitals that look like Latin ones read as the Latin letter (inserted first).
+    for (int g = 0; g < 128; ++g) {
+      uint64_t cell = 0;
+      for (int i = 0; i < 8; ++i) cell |= uint64_t{font_[8 * g + i]} << (8 * i);
+      const char ch = g < 96 ? static_cast<char>(0x20 + g) : static_cast<char>(0xE0 + (g - 96));
+      glyphs_.emplace(cell, ch);
+    }
+  }
+
+  debug::Debugger debugger_;
+  std::unique_ptr<ruzoz240::ComputerType> computer_;
+  uint64_t t_ = 0;
+  uint64_t timerCredit_ = 0;
+  std::vector<uint8_t> font_;
+  std::map<uint64_t, char> glyphs_;
+  std::vector<uint32_t> raster_;
+};
+
+}  // namespace e2e
