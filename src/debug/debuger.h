@@ -1,12 +1,40 @@
 #pragma once
+// The debugger: execution modes, the numbered and memory breakpoint tables and the CPU history.
+// Every access happens under the machine lock (ruzoz240/machine.h); the caller holds it, so no table
+// changes while the emulator walks it.
+//
+// States: Off (stepMode false), Step (stepMode, not runMode: one instruction per requested step) and
+// Run (stepMode and runMode: every instruction, with breakpoint checks).
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/error.h"
+#include "debug/breakpoint/breakpoint.h"
+#include "z80/core/cpu.h"
+#include "z80/cpu.h"
 
 namespace debug {
 
-// The debugger: execution modes, and (further on) breakpoint tables and CPU history.
-// Every access happens under the machine lock; the fields are plain values.
+struct BreakpointCheck {
+  bool hit = false;
+  uint16_t number = 0;
+};
+
+struct MemBreakpointCheck {
+  bool hit = false;
+  uint16_t address = 0;
+  uint8_t kind = 0;
+};
+
+inline constexpr int64_t kCpuHistoryLimit = 1'000'000;
+
 class Debugger {
  public:
   Debugger() = default;
@@ -40,12 +68,68 @@ class Debugger {
   void SetBreakpointsEnabled(bool enabled) { breakpointsEnabled_ = enabled; }
   bool BreakpointsEnabled() const { return breakpointsEnabled_; }
 
+  // Numbered breakpoints. A refused text leaves any breakpoint stored under the number in force; a new
+  // one starts disabled with pass counter and pass count 0.
+  common::Error SetBreakpoint(uint16_t number, std::string_view exp);
+  void SetBreakpointEnabled(uint16_t number, bool enabled);
+  bool BreakpointEnabled(uint16_t number) const;
+  void SetBreakpointPassCount(uint16_t number, uint16_t count);
+  std::string BPExpression(uint16_t number) const;
+  // The breakpoint stored under number, or nullptr.
+  const breakpoint::Breakpoint* Breakpoint(uint16_t number) const;
+  // The table in ascending number.
+  const std::vector<std::pair<uint16_t, breakpoint::Breakpoint>>& Breakpoints() const { return breakpoints_; }
+
+  // Walks the table in ascending number; the first breakpoint that holds past its pass count stops the
+  // machine (run mode off). Nothing is looked at unless breakpoints are on and the machine runs.
+  BreakpointCheck CheckBreakpoints(const breakpoint::Context& ctx);
+  // Would CheckBreakpoints look at any breakpoint? Lets the caller skip building a context.
+  bool WillCheckBreakpoints() const { return breakpointsEnabled_ && runMode_ && !breakpoints_.empty(); }
+
+  // Memory breakpoints: kind 1 read, 2 write, 3 either, 0 none, per address. A range running past FFFFh
+  // stops at FFFFh.
+  void SetMemBreakpoint(uint16_t address, uint8_t typ, uint16_t size);
+  void ClearMemBreakpoints() { memBreakpoints_.fill(0); }
+  uint8_t MemBreakpoint(uint16_t address) const { return memBreakpoints_[address]; }
+  MemBreakpointCheck CheckMemBreakpoints(const z80::core::MemAccessLog& accessMap);
+
+  // CPU history, newest first.
+  void SetCpuHistoryEnabled(bool enable) { cpuHistoryEnabled_ = enable; }
+  bool CpuHistoryEnabled() const { return cpuHistoryEnabled_; }
+  void SetCpuHistoryStarted(bool started) { cpuHistoryStarted_ = started; }
+  bool CpuHistoryStarted() const { return cpuHistoryStarted_; }
+  // 0 to 1,000,000; anything else is refused with a level E line. A smaller maximum takes effect at the
+  // next insertion.
+  void SetCpuHistoryMaxSize(int64_t size);
+  int64_t CpuHistoryMaxSize() const { return cpuHistoryMaxSize_; }
+  // Records state when history is enabled, started and allowed a positive size.
+  void SaveHistory(const z80::CPU& state);
+  bool RecordsHistory() const { return cpuHistoryEnabled_ && cpuHistoryStarted_ && cpuHistoryMaxSize_ > 0; }
+  int64_t CpuHistorySize() const { return static_cast<int64_t>(historyCount_); }
+  // No record (and a level W line) for an index out of range.
+  std::optional<z80::CPU> CpuHistory(int64_t index) const;
+  void CpuHistoryClear();
+
  private:
+  std::pair<uint16_t, breakpoint::Breakpoint>* find(uint16_t number);
+  const std::pair<uint16_t, breakpoint::Breakpoint>* find(uint16_t number) const;
+
   bool stepMode_ = false;
   bool doStep_ = false;
   bool runMode_ = false;
   uint64_t runInst_ = 0;
   bool breakpointsEnabled_ = false;
+
+  std::vector<std::pair<uint16_t, breakpoint::Breakpoint>> breakpoints_;  // sorted by number
+  bool cpuHistoryEnabled_ = false;
+  bool cpuHistoryStarted_ = false;
+  int64_t cpuHistoryMaxSize_ = 0;
+  // A ring in chronological order: the oldest entry at historyStart_. It grows up to the maximum and
+  // then reuses its slots, so recording allocates nothing in the steady state.
+  std::vector<z80::CPU> history_;
+  size_t historyStart_ = 0;
+  size_t historyCount_ = 0;
+  std::array<uint8_t, 0x10000> memBreakpoints_{};
 };
 
 // The one debugger of the process, in the Off state.

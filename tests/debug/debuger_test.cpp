@@ -1,6 +1,12 @@
 #include "debug/debuger.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logger/logger.h"
 
 namespace {
 
@@ -40,6 +46,217 @@ TEST(DebuggerModes, RunModeRestartsInstructionCount) {
   EXPECT_EQ(d.RunInst(), 2u);
   d.SetRunMode(false);  // switching off keeps the count
   EXPECT_EQ(d.RunInst(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    logger::SetSink([this](std::string_view l) { lines.emplace_back(l); });
+  }
+  ~LogCapture() { logger::SetSink(nullptr); }
+  bool contains(std::string_view s) const {
+    for (const auto& l : lines) {
+      if (l.find(s) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST(DebuggerBreakpoints, TableOperations) {
+  debug::Debugger d;
+  EXPECT_FALSE(d.SetBreakpoint(3, "PC=100h"));
+  EXPECT_FALSE(d.BreakpointEnabled(3));
+  d.SetBreakpointEnabled(3, true);
+  d.SetBreakpointPassCount(3, 7);
+  EXPECT_TRUE(d.BreakpointEnabled(3));
+  EXPECT_EQ(d.Breakpoint(3)->PassCount(), 7);
+  EXPECT_EQ(d.BPExpression(3), "PC=100h");
+
+  // A refused text leaves the stored breakpoint in force.
+  auto err = d.SetBreakpoint(3, "PC=12345h");
+  EXPECT_TRUE(err);
+  EXPECT_EQ(d.BPExpression(3), "PC=100h");
+  EXPECT_TRUE(d.BreakpointEnabled(3));
+
+  // Setting the number again replaces it with a fresh, disabled one.
+  EXPECT_FALSE(d.SetBreakpoint(3, "SP>=10"));
+  EXPECT_FALSE(d.BreakpointEnabled(3));
+  EXPECT_EQ(d.Breakpoint(3)->PassCount(), 0);
+
+  // Numbers without a breakpoint change nothing.
+  d.SetBreakpointEnabled(9, true);
+  d.SetBreakpointPassCount(9, 1);
+  EXPECT_FALSE(d.BreakpointEnabled(9));
+  EXPECT_EQ(d.BPExpression(9), "");
+  EXPECT_EQ(d.Breakpoint(9), nullptr);
+
+  EXPECT_FALSE(d.SetBreakpoint(1, "A=0"));
+  EXPECT_FALSE(d.SetBreakpoint(2, "A=0"));
+  ASSERT_EQ(d.Breakpoints().size(), 3u);
+  EXPECT_EQ(d.Breakpoints()[0].first, 1);
+  EXPECT_EQ(d.Breakpoints()[2].first, 3);
+}
+
+TEST(DebuggerBreakpoints, CheckOnlyWhileRunningWithBreakpointsOn) {
+  debug::Debugger d;
+  ASSERT_FALSE(d.SetBreakpoint(1, "PC=0h"));
+  d.SetBreakpointEnabled(1, true);
+  debug::breakpoint::Context ctx;
+  EXPECT_FALSE(d.CheckBreakpoints(ctx).hit);
+  d.SetBreakpointsEnabled(true);
+  EXPECT_FALSE(d.CheckBreakpoints(ctx).hit);  // not running
+  d.SetStepMode(true);
+  d.SetRunMode(true);
+  auto c = d.CheckBreakpoints(ctx);
+  EXPECT_TRUE(c.hit);
+  EXPECT_EQ(c.number, 1);
+  EXPECT_FALSE(d.RunMode());
+}
+
+TEST(DebuggerBreakpoints, PassCountsAndWalkOrder) {
+  debug::Debugger d;
+  d.SetBreakpointsEnabled(true);
+  for (uint16_t n : {5, 2}) {
+    ASSERT_FALSE(d.SetBreakpoint(n, "A=0"));
+    d.SetBreakpointEnabled(n, true);
+  }
+  d.SetBreakpointPassCount(2, 1);
+  d.SetBreakpointPassCount(5, 3);
+  debug::breakpoint::Context ctx;
+  d.SetRunMode(true);
+  // 2 counts its one pass, 5 its first; then 2 fires and 5 is not reached.
+  EXPECT_FALSE(d.CheckBreakpoints(ctx).hit);
+  EXPECT_EQ(d.Breakpoint(2)->Pass(), 1);
+  EXPECT_EQ(d.Breakpoint(5)->Pass(), 1);
+  auto c = d.CheckBreakpoints(ctx);
+  EXPECT_TRUE(c.hit);
+  EXPECT_EQ(c.number, 2);
+  EXPECT_EQ(d.Breakpoint(2)->Pass(), 0);
+  EXPECT_EQ(d.Breakpoint(5)->Pass(), 1);
+}
+
+TEST(DebuggerMemBreakpoints, Ranges) {
+  debug::Debugger d;
+  d.SetMemBreakpoint(0xFFFF, 1, 1);
+  EXPECT_EQ(d.MemBreakpoint(0xFFFF), 1);
+  d.SetMemBreakpoint(0xFFF0, 2, 0x20);  // runs past FFFFh: stops there, no wrap
+  EXPECT_EQ(d.MemBreakpoint(0xFFF0), 2);
+  EXPECT_EQ(d.MemBreakpoint(0xFFFF), 2);
+  EXPECT_EQ(d.MemBreakpoint(0x0000), 0);
+  d.SetMemBreakpoint(0x1000, 3, 0);
+  EXPECT_EQ(d.MemBreakpoint(0x1000), 0);
+  d.SetMemBreakpoint(0x1000, 3, 2);
+  EXPECT_EQ(d.MemBreakpoint(0x1001), 3);
+  EXPECT_EQ(d.MemBreakpoint(0x1002), 0);
+  d.SetMemBreakpoint(0x1000, 0, 1);
+  EXPECT_EQ(d.MemBreakpoint(0x1000), 0);
+  EXPECT_EQ(d.MemBreakpoint(0x1001), 3);
+  d.ClearMemBreakpoints();
+  EXPECT_EQ(d.MemBreakpoint(0x1001), 0);
+  EXPECT_EQ(d.MemBreakpoint(0xFFFF), 0);
+}
+
+TEST(DebuggerMemBreakpoints, MatchAgainstAccessLog) {
+  struct Case {
+    uint8_t stored;
+    uint8_t access;
+    bool hit;
+  };
+  const Case cases[] = {{1, 1, true}, {1, 2, false}, {2, 1, false}, {2, 2, true}, {3, 1, true}, {3, 2, true}};
+  for (const auto& c : cases) {
+    debug::Debugger d;
+    d.SetStepMode(true);
+    d.SetRunMode(true);
+    d.SetMemBreakpoint(0x2000, c.stored, 1);
+    z80::core::MemAccessLog log;
+    log.add(0x1FFF, 3 - c.access);
+    log.add(0x2000, c.access);
+    EXPECT_FALSE(d.CheckMemBreakpoints(log).hit) << "breakpoints off";
+    d.SetBreakpointsEnabled(true);
+    auto m = d.CheckMemBreakpoints(log);
+    EXPECT_EQ(m.hit, c.hit) << int(c.stored) << " " << int(c.access);
+    EXPECT_EQ(d.RunMode(), !c.hit);
+    if (c.hit) {
+      EXPECT_EQ(m.address, 0x2000);
+      EXPECT_EQ(m.kind, c.access);
+    }
+  }
+}
+
+z80::CPU withPC(uint16_t pc) {
+  z80::CPU s;
+  s.PC = pc;
+  return s;
+}
+
+TEST(DebuggerHistory, SizesAndOrder) {
+  debug::Debugger d;
+  d.SaveHistory(withPC(1));  // not enabled
+  d.SetCpuHistoryEnabled(true);
+  d.SetCpuHistoryStarted(true);
+  d.SaveHistory(withPC(1));  // maximum 0
+  EXPECT_EQ(d.CpuHistorySize(), 0);
+
+  d.SetCpuHistoryMaxSize(3);
+  for (uint16_t pc = 1; pc <= 200; ++pc) d.SaveHistory(withPC(pc));
+  ASSERT_EQ(d.CpuHistorySize(), 3);
+  EXPECT_EQ(d.CpuHistory(0)->PC, 200);
+  EXPECT_EQ(d.CpuHistory(2)->PC, 198);
+
+  d.SetCpuHistoryMaxSize(100);
+  for (uint16_t pc = 201; pc <= 300; ++pc) d.SaveHistory(withPC(pc));
+  ASSERT_EQ(d.CpuHistorySize(), 100);
+  EXPECT_EQ(d.CpuHistory(0)->PC, 300);
+  EXPECT_EQ(d.CpuHistory(99)->PC, 201);
+
+  // A smaller maximum takes effect at the next insertion.
+  d.SetCpuHistoryMaxSize(2);
+  EXPECT_EQ(d.CpuHistorySize(), 100);
+  d.SaveHistory(withPC(301));
+  ASSERT_EQ(d.CpuHistorySize(), 2);
+  EXPECT_EQ(d.CpuHistory(0)->PC, 301);
+  EXPECT_EQ(d.CpuHistory(1)->PC, 300);
+
+  d.SetCpuHistoryStarted(false);
+  d.SaveHistory(withPC(302));
+  EXPECT_EQ(d.CpuHistory(0)->PC, 301);
+
+  d.CpuHistoryClear();
+  EXPECT_EQ(d.CpuHistorySize(), 0);
+}
+
+TEST(DebuggerHistory, RefusedSizesAndIndexes) {
+  debug::Debugger d;
+  LogCapture log;
+  d.SetCpuHistoryMaxSize(5);
+  for (int64_t bad : {int64_t{-1}, int64_t{1'000'001}}) {
+    log.lines.clear();
+    d.SetCpuHistoryMaxSize(bad);
+    EXPECT_EQ(d.CpuHistoryMaxSize(), 5);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains("[E]"));
+    EXPECT_TRUE(log.contains("CPU history max size must be positive and up to 1M"));
+  }
+  d.SetCpuHistoryMaxSize(1'000'000);
+  EXPECT_EQ(d.CpuHistoryMaxSize(), 1'000'000);
+
+  log.lines.clear();
+  EXPECT_FALSE(d.CpuHistory(0));
+  EXPECT_TRUE(log.contains("[W]"));
+  EXPECT_TRUE(log.contains("CPU history is empty"));
+
+  d.SetCpuHistoryEnabled(true);
+  d.SetCpuHistoryStarted(true);
+  for (int i = 0; i < 3; ++i) d.SaveHistory(withPC(0));
+  for (int64_t bad : {int64_t{-1}, int64_t{3}}) {
+    log.lines.clear();
+    EXPECT_FALSE(d.CpuHistory(bad));
+    EXPECT_TRUE(log.contains(fmt::format("CPU history index {} out of range [0:2]", bad)));
+  }
 }
 
 }  // namespace
