@@ -149,13 +149,19 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  QCoreApplication::quit();
+}
+
 void MainWindow::SaveFloppy(int drive) {
-  const common::Error err = machine_.With([&](ruzoz240::ComputerType& c) { return c.SaveFloppy(drive); });
+  // The machine copies the sectors under its lock and writes the file outside it.
+  const common::Error err = machine_.SaveFloppy(drive);
   if (err) showError(this, QString::fromStdString(err.message()));
 }
 
 void MainWindow::LoadFloppy(int drive) {
-  const common::Error err = machine_.With([&](ruzoz240::ComputerType& c) { return c.LoadFloppy(drive); });
+  const common::Error err = machine_.LoadFloppy(drive);
   if (err) showError(this, QString::fromStdString(err.message()));
 }
 
@@ -214,6 +220,8 @@ QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Sh
     row->addWidget(new QLabel(letter + ":", bar));
     auto* icons = new QToolBar(bar);
     icons->setFocusPolicy(Qt::NoFocus);
+    icons->setIconSize(QSize(16, 16));
+    icons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // both icons always show
     QAction* save = icons->addAction(themeIcon("document-save", QStyle::SP_DialogSaveButton), "Save");
     save->setToolTip(QString("Save drive %1: to its image file").arg(letter));
     QObject::connect(save, &QAction::triggered, &window, [&window, drive] { window.SaveFloppy(drive); });

@@ -77,6 +77,8 @@ class MainWindow : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Closing the main window ends the program even while the settings dialog is open.
+  void closeEvent(QCloseEvent* event) override;
   // Tab belongs to the machine, not to focus changes.
   bool focusNextPrevChild(bool) override { return false; }
 

@@ -1,6 +1,9 @@
 // The start-up sequence and the end of the process.
 
 #include <QApplication>
+#include <QTimer>
+
+#include <csignal>
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +30,10 @@
 namespace {
 constexpr const char* Version = TARVEL_VERSION;
 constexpr const char* BuildTime = TARVEL_BUILD_TIME;
+
+// SIGTERM and SIGINT end the process the way closing the window does.
+volatile std::sig_atomic_t quitRequested = 0;
+extern "C" void requestQuit(int) { quitRequested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,11 +50,9 @@ int main(int argc, char** argv) {
   // Loads both ROM images; a missing or short one ends the process with status 1.
   ruzoz240::Machine machine(ruzoz240::NewComputer(conf, *debugger), *debugger);
 
-  machine.With([&](ruzoz240::ComputerType& c) {
-    // Start-up goes on whatever the loads give; the floppy side logs its own failures.
-    if (conf.FDC.AutoLoadB) (void)c.LoadFloppy(0);
-    if (conf.FDC.AutoLoadC) (void)c.LoadFloppy(1);
-  });
+  // Start-up goes on whatever the loads give; the floppy side logs its own failures.
+  if (conf.FDC.AutoLoadB) (void)machine.LoadFloppy(0);
+  if (conf.FDC.AutoLoadC) (void)machine.LoadFloppy(1);
 
   std::unique_ptr<z80::dis::Disassembler> disassembler =
       z80::dis::NewDisassembler(machine.UnlockedComputer());
@@ -62,6 +67,14 @@ int main(int argc, char** argv) {
   });
 
   window.StartScreenLoop();
+
+  std::signal(SIGTERM, requestQuit);
+  std::signal(SIGINT, requestQuit);
+  QTimer quitPoll;
+  QObject::connect(&quitPoll, &QTimer::timeout, [&application] {
+    if (quitRequested) application.quit();
+  });
+  quitPoll.start(100);
 
   window.show();
   const int status = application.exec();

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator.h"
 #include "logger/logger.h"
+#include "nanotime/nanotime.h"
 
 namespace {
 
@@ -299,6 +301,41 @@ TEST(Measurement, LabelText) {
             "Screen size: 512x256 | Fcpu: 2.50MHz | Ftmr: 1.50MHz | Debugger: Off");
   EXPECT_EQ(emulator::formatLabel(256, 256, 12.346, 0, "Run"),
             "Screen size: 256x256 | Fcpu: 12.35MHz | Ftmr: 0.00MHz | Debugger: Run");
+}
+
+}  // namespace
+
+namespace {
+
+// The loop on its own thread: batches under the lock, shared state safe to read under the same lock,
+// and a stop request ends it promptly.
+TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
+  emulator::Shared shared;
+  std::mutex lock;
+  struct Counting {
+    uint64_t instructions = 0, clocks = 0;
+    StepResult Do() {
+      ++instructions;
+      return {4, 0, 0};
+    }
+    void TimerClk() { ++clocks; }
+    void Reset() {}
+  } target;
+  emulator::Pacer pacer(shared, nanotime::Now);
+  std::jthread loop([&](std::stop_token stop) { emulator::RunLoop(stop, pacer, lock, target, nanotime::Now); });
+  for (int i = 0; i < 10'000; ++i) {
+    {
+      std::lock_guard guard(lock);
+      if (target.instructions > 1000 && target.clocks > 1000) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  shared.needReset = true;  // written from another thread, as the toolbar does
+  loop.request_stop();
+  loop.join();
+  EXPECT_GT(target.instructions, 1000u);
+  EXPECT_GT(target.clocks, 1000u);
+  EXPECT_EQ(shared.timerTicks, target.clocks);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: start the real tarvel with our ROM, photograph its window, type on it with
+# xdotool and see the typed text reach the machine's screen, then end it with SIGTERM and expect a clean
+# exit. Usage: gui_e2e.sh <tarvel executable> <run folder with rom/> <output folder for the screenshots>
+set -euo pipefail
+exe=$(realpath "$1")
+run=$(realpath "$2")
+out=$3
+for tool in Xvfb xdotool import compare convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -f "$run/rom/MON_v5.bin" ] || { echo "SKIP: no ROM images in $run/rom"; exit 77; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb_pid=
+tarvel_pid=
+cleanup() {
+  [ -n "$tarvel_pid" ] && kill "$tarvel_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp -r "$run/rom" "$work/rom"
+cat >"$work/tarvel.yml" <<'YML'
+monitorFile: rom/MON_v5.bin
+cpmFile: rom/CPM_v5.bin
+debugger:
+  enabled: false
+  port: 10000
+YML
+
+# A display of our own; Xvfb picks a free number and tells it on the given descriptor.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display <&5 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+(cd "$work" && exec "$exe") >"$work/tarvel.log" 2>&1 &
+tarvel_pid=$!
+
+wid=
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --name "Океан 240.2" 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  kill -0 "$tarvel_pid" 2>/dev/null || { echo "tarvel ended early"; cat "$work/tarvel.log"; exit 1; }
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window"; cat "$work/tarvel.log"; exit 1; }
+
+sleep 2  # the monitor boots and draws its prompt
+import -window "$wid" "$out/before.png"
+geometry=$(identify -format '%wx%h' "$out/before.png")
+echo "window $wid, screenshot $geometry"
+[ "$geometry" = "600x600" ] || { echo "unexpected window size $geometry"; exit 1; }
+colours=$(convert "$out/before.png" -crop 512x256+44+60 +repage -format '%k' info:)
+[ "$colours" -gt 1 ] || { echo "the screen area is blank"; exit 1; }
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool type --delay 60 --window "$wid" "HELLO"
+sleep 1
+import -window "$wid" "$out/after.png"
+
+changed=$(compare -metric AE "$out/before.png" "$out/after.png" null: 2>&1 || true)
+echo "pixels changed by typing: $changed"
+[ "${changed%%.*}" -gt 0 ] || { echo "typing changed nothing on the screen"; cat "$work/tarvel.log"; exit 1; }
+
+kill -TERM "$tarvel_pid"
+status=0
+wait "$tarvel_pid" || status=$?
+tarvel_pid=
+echo "tarvel exit status $status"
+head -n 3 "$work/tarvel.log"
+[ "$status" -eq 0 ] || { cat "$work/tarvel.log"; exit 1; }
+echo "PASS"
