@@ -1,0 +1,119 @@
+// Breakpoints, memory breakpoints and the CPU history.
+
+#include <fmt/format.h>
+
+#include "debug/listener/commands.h"
+#include "debug/listener/numbers.h"
+#include "debug/listener/zrcp.h"
+#include "logger/logger.h"
+
+namespace debug::listener::cmd {
+
+std::string setBreakpoint(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  if (f.size() < 2) {
+    LOG_E("Invalid set breakpoint parameters: {}", params);
+    return "Error, invalid parameters";
+  }
+  auto n = ParsePrefixed(f[0], 16);
+  if (!n || *n == 0 || *n > 256) {
+    LOG_E("Invalid breakpoint number: {}", f[0]);
+    return "Error, invalid breakpoint number";
+  }
+  // The rest of the text after the number, from the blank that follows it.
+  const std::string condition(params.substr(f[0].size()));
+  if (auto err = c.Dbg().SetBreakpoint(static_cast<uint16_t>(*n), condition)) return "Error: " + err.message();
+  return {};
+}
+
+std::string setBreakpointState(Computer& c, std::string_view params, bool enable) {
+  auto n = ParseDecimal(params);
+  if (!n) {
+    LOG_E("Invalid breakpoint parameter: {}", params);
+    return {};
+  }
+  auto& d = c.Dbg();
+  if (enable && !d.BreakpointsEnabled()) return "Error. You must enable breakpoints first";
+  d.SetBreakpointEnabled(static_cast<uint16_t>(*n), enable);
+  return {};
+}
+
+std::string setBreakpointPassCount(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  if (f.size() != 2) {
+    LOG_E("Set breakpoint passCount failed, expected 2 params, got {}", f.size());
+    if (f.size() < 2) return {};
+  }
+  int64_t n = 0, count = 0;
+  if (auto v = ParseDecimal(f[0])) {
+    n = *v;
+    if (n < 0 || n > 256) LOG_E("Invalid BP no.: <nil>");
+  } else {
+    LOG_E("Invalid BP no.: {}", v.error().message());
+  }
+  if (auto v = ParseDecimal(f[1])) {
+    count = *v;
+    if (count < 0 || count > 65535) LOG_E("Invalid BP passCount: <nil>");
+  } else {
+    LOG_E("Invalid BP passCount: {}", v.error().message());
+  }
+  c.Dbg().SetBreakpointPassCount(static_cast<uint16_t>(n), static_cast<uint16_t>(count));
+  return {};
+}
+
+std::string SetMemBreakpoint(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  auto address = ParseAddress(f[0]);
+  if (!address) return fmt::format("error, illegal address: '{}'", f[0]);
+  uint64_t type = 3;
+  if (f.size() >= 2) {
+    auto t = ParseAddress(f[1]);
+    if (!t || *t > 3) return fmt::format("error, illegal access type: '{}'", f[1]);
+    type = *t;
+  }
+  uint64_t size = 1;
+  if (f.size() >= 3) {
+    auto s = ParseAddress(f[2]);
+    if (!s) return fmt::format("error, illegal memory size: '{}'", f[2]);
+    size = *s;
+  }
+  c.Dbg().SetMemBreakpoint(static_cast<uint16_t>(*address), static_cast<uint8_t>(type), static_cast<uint16_t>(size));
+  return {};
+}
+
+std::string doCpuHistory(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  auto& d = c.Dbg();
+  const std::string_view sub = f[0];
+  if (sub == "get") {
+    if (f.size() != 2) return "error";
+    auto index = ParseDecimal(f[1]);
+    if (!index) return "error";
+    auto entry = d.CpuHistory(*index);
+    if (!entry) return "ERROR: index out of range";
+    return stateResponse(c, *entry);
+  }
+  if (sub == "clear") {
+    d.CpuHistoryClear();
+    return {};
+  }
+  if (sub == "enabled" || sub == "started") {
+    if (f.size() != 2) return "error";
+    if (sub == "enabled") {
+      d.SetCpuHistoryEnabled(f[1] == "yes");
+    } else {
+      d.SetCpuHistoryStarted(f[1] == "yes");
+    }
+    return {};
+  }
+  if (sub == "set-max-size") {
+    if (f.size() != 2) return "error";
+    auto size = ParseDecimal(f[1]);
+    if (!size) return "error";
+    d.SetCpuHistoryMaxSize(*size);
+    return {};
+  }
+  return {};
+}
+
+}  // namespace debug::listener::cmd

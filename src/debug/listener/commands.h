@@ -1,0 +1,33 @@
+#pragma once
+// The command functions behind the dispatcher: each takes the parameter text and gives the response text
+// (the prompt is added by the caller). All run under the machine lock.
+
+#include <string>
+#include <string_view>
+
+#include "ruzoz240/computer.h"
+#include "z80/dis/z80disasm.h"
+
+namespace debug::listener::cmd {
+
+using Computer = ruzoz240::ComputerType;
+
+// Registers, memory, disassembly, loading, snapshots.
+std::string setRegister(Computer& c, std::string_view params);
+std::string readMemory(Computer& c, std::string_view params);
+std::string getExtendedStack(Computer& c, std::string_view params);
+std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_view params);
+std::string loadBinary(Computer& c, std::string_view params);
+std::string snapshotSave(Computer& c, std::string_view params);
+std::string snapshotLoad(Computer& c, std::string_view params);
+std::string writeMemory(Computer& c, std::string_view params);
+std::string writeMemoryRaw(Computer& c, std::string_view params);
+
+// Breakpoints, memory breakpoints, CPU history.
+std::string setBreakpoint(Computer& c, std::string_view params);
+std::string setBreakpointState(Computer& c, std::string_view params, bool enable);
+std::string setBreakpointPassCount(Computer& c, std::string_view params);
+std::string SetMemBreakpoint(Computer& c, std::string_view params);
+std::string doCpuHistory(Computer& c, std::string_view params);
+
+}  // namespace debug::listener::cmd

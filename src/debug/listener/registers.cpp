@@ -1,0 +1,303 @@
+// Registers, memory, the stack, disassembly, loading and snapshots.
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "debug/listener/commands.h"
+#include "debug/listener/numbers.h"
+#include "debug/listener/zrcp.h"
+#include "logger/logger.h"
+
+namespace debug::listener {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void appendHexByte(std::string& out, uint8_t b) {
+  out.push_back(kHex[b >> 4]);
+  out.push_back(kHex[b & 15]);
+}
+
+uint16_t pair(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
+
+// The fields both register lines share, up to and including R.
+std::string commonFields(const z80::CPU& s) {
+  return fmt::format(
+      "PC={:04x} SP={:04x} AF={:04x} BC={:04x} HL={:04x} DE={:04x} IX={:04x} IY={:04x} AF'={:04x} BC'={:04x} "
+      "HL'={:04x} DE'={:04x} I={:02x} R={:02x}",
+      s.PC, s.SP, pair(s.A, s.Flags.GetFlags()), pair(s.B, s.C), pair(s.H, s.L), pair(s.D, s.E), s.IX, s.IY,
+      pair(s.AAlt, s.FlagsAlt.GetFlags()), pair(s.BAlt, s.CAlt), pair(s.HAlt, s.LAlt), pair(s.DAlt, s.EAlt), s.I,
+      s.R);
+}
+
+// A field that is a number in the decimal syntax or, failing that, an address (C000H, 0x8000).
+NumResult<uint64_t> decimalOrAddress(std::string_view field, int bits) {
+  auto d = ParseDecimal(field);
+  if (d) {
+    if (*d < 0 || (bits < 64 && static_cast<uint64_t>(*d) >> bits)) return std::unexpected(NumError{true, "range"});
+    return static_cast<uint64_t>(*d);
+  }
+  return ParseAddress(field, bits);
+}
+
+}  // namespace
+
+std::string registersResponse(const z80::CPU& s) {
+  std::string line = fmt::format("{}  F={} F'={} MEMPTR={:04x} IM0 IFF{} VPS: 0 MMU=00000000000000000000000000000000",
+                                 commonFields(s), s.Flags.GetFlagsStr(), s.FlagsAlt.GetFlagsStr(), s.MemPtr,
+                                 s.IIFStr());
+  LOG_T("{}", line);
+  return line;
+}
+
+std::string getNBytes(ruzoz240::ComputerType& c, uint16_t address, size_t n) {
+  std::string out;
+  out.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) appendHexByte(out, c.MemRead(static_cast<uint16_t>(address + i)));
+  return out;
+}
+
+std::string stateResponse(ruzoz240::ComputerType& c, const z80::CPU& s) {
+  // (SP) is the word on top of the stack, shown as a number (high byte first); (PC) stays the
+  // instruction bytes in memory order.
+  const uint16_t top = pair(c.MemRead(static_cast<uint16_t>(s.SP + 1)), c.MemRead(s.SP));
+  std::string line = fmt::format("{} IM0 IFF{} (PC)={} (SP)={:04X} MMU=00000000000000000000000000000000",
+                                 commonFields(s), s.IIFStr(), getNBytes(c, s.PC, 4), top);
+  LOG_T("{}", line);
+  return line;
+}
+
+namespace cmd {
+
+std::string setRegister(Computer& c, std::string_view params) {
+  z80::CPU s = c.GetCPUState();
+  auto parts = SplitFields(params, '=');
+  if (parts.size() != 2) {
+    LOG_E("Invalid set register parameter: {}", params);
+    return "error";
+  }
+  auto v = ParseDecimal(parts[1]);
+  if (!v) {
+    LOG_E("Invalid set register parameter value: {}", parts[1]);
+    return "error";
+  }
+  const auto u8 = static_cast<uint8_t>(*v);
+  const auto u16 = static_cast<uint16_t>(*v);
+  const auto hi = static_cast<uint8_t>(u16 >> 8);
+  const auto lo = static_cast<uint8_t>(u16);
+  std::string_view name = parts[0];
+  if (name == "A") s.A = u8;
+  else if (name == "B") s.B = u8;
+  else if (name == "C") s.C = u8;
+  else if (name == "D") s.D = u8;
+  else if (name == "E") s.E = u8;
+  else if (name == "H") s.H = u8;
+  else if (name == "L") s.L = u8;
+  else if (name == "I") s.I = u8;
+  else if (name == "R") s.R = u8;
+  else if (name == "PC") s.PC = u16;
+  else if (name == "SP") s.SP = u16;
+  else if (name == "IX") s.IX = u16;
+  else if (name == "IY") s.IY = u16;
+  else if (name == "F") s.Flags.SetFlags(u8);
+  else if (name == "AF") { s.A = hi; s.Flags.SetFlags(lo); }
+  else if (name == "BC") { s.B = hi; s.C = lo; }
+  else if (name == "DE") { s.D = hi; s.E = lo; }
+  else if (name == "HL") { s.H = hi; s.L = lo; }
+  else if (name == "AF'") { s.AAlt = hi; s.FlagsAlt.SetFlags(lo); }
+  else if (name == "BC'") { s.BAlt = hi; s.CAlt = lo; }
+  else if (name == "DE'") { s.DAlt = hi; s.EAlt = lo; }
+  else if (name == "HL'") { s.HAlt = hi; s.LAlt = lo; }
+  else if (name == "IXH") s.IX = static_cast<uint16_t>(u8 << 8 | (s.IX & 0xFF));
+  else if (name == "IXL") s.IX = static_cast<uint16_t>((s.IX & 0xFF00) | u8);
+  else if (name == "IYH") s.IY = static_cast<uint16_t>(u8 << 8 | (s.IY & 0xFF));
+  else if (name == "IYL") s.IY = static_cast<uint16_t>((s.IY & 0xFF00) | u8);
+  else if (name == "IM") {
+    // Only the three modes the processor has.
+    if (*v < 0 || *v > 2) {
+      LOG_E("Invalid set register parameter value: {}", parts[1]);
+      return "error";
+    }
+    s.IMode = u8;
+  } else {
+    LOG_E("Unsupported set register parameter: {}", params);
+  }
+  c.SetCPUState(s);
+  return registersResponse(c.GetCPUState());
+}
+
+std::string readMemory(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  if (f.size() != 2) {
+    LOG_E("Invalid read memory parameter: {}", params);
+    return "error";
+  }
+  int64_t address = 0, length = 0;
+  if (auto a = ParseDecimal(f[0])) {
+    address = *a;
+  } else {
+    LOG_E("Invalid read memory parameter offset: {}", f[0]);
+  }
+  if (auto l = ParseDecimal(f[1])) {
+    length = *l;
+  } else {
+    LOG_E("Invalid read memory parameter size: {}", f[1]);
+  }
+  if (length <= 0) return {};
+  // Beyond 64 KB the bytes would only repeat; the reply is bounded.
+  if (length > kMaxReadMemory) length = kMaxReadMemory;
+  return getNBytes(c, static_cast<uint16_t>(address), static_cast<size_t>(length));
+}
+
+std::string getExtendedStack(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  if (f.size() < 2) {
+    LOG_E("Will be 2 or 3 params: {}", params);
+    return {};
+  }
+  constexpr uint64_t kMaxLines = 65636;
+  int64_t n = 0;
+  auto nv = ParseDecimal(f[1]);
+  if (nv) n = *nv;
+  if (!nv || static_cast<uint64_t>(n) > kMaxLines) LOG_E("Invalid size param: {}", params);
+  // The count is bounded: a negative one gives no lines, a huge one the largest accepted count.
+  const uint64_t lines = n < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), kMaxLines);
+  uint16_t sp = c.GetCPUState().SP;
+  if (f.size() == 3) {
+    if (auto s = ParseUnsignedDecimal(f[2], 16)) {
+      sp = static_cast<uint16_t>(*s);
+    } else {
+      LOG_E("Invalid SP param: {}", f[2]);
+    }
+  }
+  std::string out;
+  out.reserve(lines * 14);
+  for (uint64_t k = 0; k < lines; ++k) {
+    // The stack entries from the top: the little-endian word at SP + 2k.
+    const auto a = static_cast<uint16_t>(sp + 2 * k);
+    const uint16_t w = pair(c.MemRead(static_cast<uint16_t>(a + 1)), c.MemRead(a));
+    out += fmt::format("{:04X}H default\n", w);
+  }
+  return out;
+}
+
+std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_view params) {
+  (void)c;
+  uint16_t address = 0;
+  auto a = ParsePrefixed(params, 16);
+  if (a) {
+    address = static_cast<uint16_t>(*a);
+  } else {
+    LOG_E("Invalid disassemble address: {}", params);
+    if (a.error().range) address = 0xFFFF;
+  }
+  std::string line = dis.Disassm(address);
+  LOG_D("{}", line);
+  return line;
+}
+
+std::string loadBinary(Computer& c, std::string_view params) {
+  static constexpr const char* kError = "ERROR loading file";
+  auto f = SplitFields(params);
+  if (f.size() < 2) {
+    LOG_E("Invalid load parameters: {}", params);
+    return kError;
+  }
+  std::string_view name = Trim(f[0]);
+  if (name.starts_with('"')) name.remove_prefix(1);
+  if (name.size() > 1 && name.ends_with('"')) name.remove_suffix(1);
+  auto addr = ParseDecimal(f[1]);
+  if (!addr || *addr < 0 || *addr > 0xFFFF || name.empty()) {
+    LOG_E("Invalid load parameters: {}", params);
+    return kError;
+  }
+  std::optional<int64_t> length;
+  if (f.size() >= 3) {
+    if (auto l = ParsePrefixedSigned(f[2], 32)) length = *l;
+  }
+
+  const std::string file(name);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    LOG_E("Error reading file: open {}: {}", file, ec.message());
+    return kError;
+  }
+  // A larger file cannot be placed in the 64 KB address space without overwriting its own start.
+  if (size > kMaxLoadBinary) {
+    LOG_E("Error reading file: {} holds {} bytes, more than {}", file, size, kMaxLoadBinary);
+    return kError;
+  }
+  std::vector<char> bytes(size);
+  std::ifstream in(file, std::ios::binary);
+  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)) ||
+      in.gcount() != static_cast<std::streamsize>(size)) {
+    LOG_E("Error reading file: read {}: {}", file, std::strerror(errno));
+    return kError;
+  }
+  if (length && *length != static_cast<int64_t>(size)) {
+    LOG_W("File size does not match the specified length. Expected {} bytes, got {}.", *length, size);
+  }
+  auto a = static_cast<uint16_t>(*addr);
+  for (char b : bytes) c.MemWrite(a++, static_cast<uint8_t>(b));
+  return {};
+}
+
+std::string snapshotSave(Computer& c, std::string_view params) {
+  if (auto err = c.SaveSnapshot(std::string(Trim(params)))) return "Error saving snapshot: " + err.message();
+  return {};
+}
+
+std::string snapshotLoad(Computer& c, std::string_view params) {
+  if (auto err = c.LoadSnapshot(std::string(Trim(params)))) return "Error load snapshot: " + err.message();
+  return {};
+}
+
+std::string writeMemory(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  if (f.size() == 2) {
+    auto a = decimalOrAddress(f[0], 16);
+    auto v = decimalOrAddress(f[1], 8);
+    if (a && v) {
+      c.MemWrite(static_cast<uint16_t>(*a), static_cast<uint8_t>(*v));
+      return {};
+    }
+  }
+  LOG_E("Invalid write memory parameters: {}", params);
+  return "error";
+}
+
+std::string writeMemoryRaw(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  auto hexDigit = [](char ch) -> int {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+  };
+  if (f.size() == 2 && f[1].size() % 2 == 0) {
+    auto a = decimalOrAddress(f[0], 16);
+    bool ok = static_cast<bool>(a);
+    for (char ch : f[1]) ok = ok && hexDigit(ch) >= 0;
+    if (ok) {
+      // Checked whole before anything is written: a bad byte leaves memory as it was.
+      auto at = static_cast<uint16_t>(*a);
+      for (size_t i = 0; i < f[1].size(); i += 2) {
+        c.MemWrite(at++, static_cast<uint8_t>(hexDigit(f[1][i]) << 4 | hexDigit(f[1][i + 1])));
+      }
+      return {};
+    }
+  }
+  LOG_E("Invalid write memory parameters: {}", params);
+  return "error";
+}
+
+}  // namespace cmd
+
+}  // namespace debug::listener

@@ -1,0 +1,94 @@
+#pragma once
+// The remote debugger's command side: the commands on the machine, the replies and prompts, and the
+// breakpoint notice.
+//
+// Every command runs under the machine lock, so it sees the machine between two instructions; the reply
+// (with the prompt chosen by the step mode at that moment) is made under the same lock and written after
+// it is released. A notice is made under the lock by the emulator thread and queued to the newest
+// connection, which writes it after any reply it is writing.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "debug/listener/server.h"
+#include "ruzoz240/machine.h"
+#include "z80/cpu.h"
+#include "z80/dis/z80disasm.h"
+
+namespace debug::listener {
+
+inline constexpr std::string_view kPromptStep = "\ncommand@cpu-step> ";
+inline constexpr std::string_view kPromptOff = "\ncommand> ";
+// read-memory sends at most this many bytes.
+inline constexpr int64_t kMaxReadMemory = 0x10000;
+// load-binary loads files of at most this many bytes.
+inline constexpr uint64_t kMaxLoadBinary = 0x10000;
+
+struct Options {
+  // How long a command waits for the emulator thread to take a step requested by cpu-step.
+  std::chrono::milliseconds stepWait{2000};
+  // Instructions cpu-step-over runs per hold of the machine lock.
+  int stepOverChunk = 10000;
+};
+
+class Zrcp;
+
+// One connection's command state.
+class ZrcpSession final : public Session {
+ public:
+  explicit ZrcpSession(Zrcp& owner) : zrcp_(owner) {}
+  std::string Banner() override;
+  Reply HandleLine(std::string_view line, const std::function<bool()>& interrupted) override;
+  void End() override;
+
+  // One command line; `keep` false ends the connection (the farewell is in the text).
+  Reply HandleCommand(std::string_view line, const std::function<bool()>& interrupted = [] { return false; });
+
+ private:
+  void waitForStep();
+  Reply stepOver(const std::function<bool()>& interrupted);
+
+  Zrcp& zrcp_;
+  bool stepPending_ = false;  // a cpu-step was answered and the emulator may not have taken it yet
+};
+
+class Zrcp {
+ public:
+  Zrcp(ruzoz240::Machine& machine, z80::dis::Disassembler& dis, Options options = {});
+  ~Zrcp();
+
+  // Listens (TCP over IPv4) and starts accepting on a thread of its own.
+  common::Error Listen(const std::string& host, uint16_t port);
+  uint16_t Port() const;
+
+  // Called by the emulator thread, which holds the machine lock, when a step stopped the machine: a
+  // numbered breakpoint (kind 0, value its number) or a memory breakpoint (kind 1..3, value the address).
+  // Formats the notice and queues it to the newest connection; never waits on the network.
+  void BreakpointHit(ruzoz240::ComputerType& computer, uint16_t value, uint8_t kind);
+
+  std::unique_ptr<ZrcpSession> NewSession() { return std::make_unique<ZrcpSession>(*this); }
+
+  ruzoz240::Machine& machine() { return machine_; }
+  z80::dis::Disassembler& disassembler() { return dis_; }
+  const Options& options() const { return options_; }
+
+ private:
+  ruzoz240::Machine& machine_;
+  z80::dis::Disassembler& dis_;
+  Options options_;
+  std::unique_ptr<Server> server_;
+};
+
+// The reply texts shared by the commands and the notices (callers hold the machine lock).
+std::string_view Prompt(const debug::Debugger& debugger);
+std::string registersResponse(const z80::CPU& state);
+std::string stateResponse(ruzoz240::ComputerType& computer, const z80::CPU& state);
+std::string getNBytes(ruzoz240::ComputerType& computer, uint16_t address, size_t n);
+// "Breakpoint fired: ..." without the disassembly: the first line of a notice.
+std::string breakpointMessage(ruzoz240::ComputerType& computer, uint16_t value, uint8_t kind);
+
+}  // namespace debug::listener

@@ -1,0 +1,159 @@
+#pragma once
+// A whole machine behind a real server on 127.0.0.1 (ephemeral port), with a thread playing the emulator
+// loop, for the scripted-client tests.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "debug/debuger.h"
+#include "debug/listener/driver.h"
+#include "debug/listener/zrcp.h"
+#include "logger/logger.h"
+#include "ruzoz240/computer.h"
+#include "ruzoz240/machine.h"
+#include "test_client.h"
+#include "z80/dis/z80disasm.h"
+
+namespace zrcptest {
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zrcp-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Collects log lines while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    logger::SetSink([this](std::string_view l) {
+      std::lock_guard lock(mu_);
+      lines_.emplace_back(l);
+    });
+  }
+  ~LogCapture() { logger::SetSink(nullptr); }
+  bool Has(std::string_view level, std::string_view text) {
+    std::lock_guard lock(mu_);
+    for (auto& l : lines_) {
+      if (l.find(std::string("[") + std::string(level) + "]") != std::string::npos &&
+          l.find(text) != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::string> lines_;
+};
+
+// The program every test starts from, in all-RAM memory at 0000h.
+//   0000 LD SP,0F000h / LD HL,4000h / LD DE,5000h / LD BC,0010h / LDIR / CALL 0030h / LD (0C000h),A /
+//   NOP / NOP / JR 0016h;  0030 LD A,42h / NOP / RET;  0040 INC B / JR 0040h
+inline const std::vector<uint8_t>& Program() {
+  static const std::vector<uint8_t> p = [] {
+    std::vector<uint8_t> m(0x50, 0x00);
+    const uint8_t main[] = {0x31, 0x00, 0xF0, 0x21, 0x00, 0x40, 0x11, 0x00, 0x50, 0x01, 0x10, 0x00,
+                            0xED, 0xB0, 0xCD, 0x30, 0x00, 0x32, 0x00, 0xC0, 0x00, 0x00, 0x18, 0xFE};
+    std::copy(std::begin(main), std::end(main), m.begin());
+    const uint8_t sub[] = {0x3E, 0x42, 0x00, 0xC9};
+    std::copy(std::begin(sub), std::end(sub), m.begin() + 0x30);
+    const uint8_t loop[] = {0x04, 0x18, 0xFD};
+    std::copy(std::begin(loop), std::end(loop), m.begin() + 0x40);
+    return m;
+  }();
+  return p;
+}
+
+class ZrcpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<uint8_t> rom(0x2000, 0x76);
+    conf.MonitorFile = dir.file("mon.bin");
+    conf.CPMFile = dir.file("cpm.bin");
+    WriteBytes(conf.MonitorFile, rom);
+    WriteBytes(conf.CPMFile, rom);
+    conf.FDC.FloppyB = dir.file("b.img");
+    conf.FDC.FloppyC = dir.file("c.img");
+    debugger = debug::NewDebugger();
+    auto computer = ruzoz240::NewComputer(conf, *debugger);
+    computer->Mem().Configure(0x10);  // all RAM
+    for (size_t i = 0; i < Program().size(); ++i) computer->MemWrite(static_cast<uint16_t>(i), Program()[i]);
+    // Hold the program at its start until a test takes control.
+    debugger->SetStepMode(true);
+    machine = std::make_unique<ruzoz240::Machine>(std::move(computer), *debugger);
+    dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
+    zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
+    ASSERT_FALSE(zrcp->Listen("127.0.0.1", 0));
+    driver = std::make_unique<debug::listener::EmulatorDriver>(
+        *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); });
+  }
+  void TearDown() override {
+    zrcp.reset();  // connections end first, then the emulator stops
+    driver.reset();
+  }
+
+  // A connected client that has read the banner.
+  std::unique_ptr<Client> Connect() {
+    auto c = std::make_unique<Client>(zrcp->Port());
+    EXPECT_TRUE(c->Ok());
+    std::string banner = c->ReadUntil("> ");
+    banner += c->ReadUntil("> ");
+    EXPECT_NE(banner.find("Welcome to Zodav-240.2"), std::string::npos) << banner;
+    return c;
+  }
+
+  // One command and its reply up to the prompt, whichever prompt it is.
+  static std::string Cmd(Client& c, std::string_view line) {
+    c.Send(std::string(line) + "\n");
+    return c.ReadUntil("> ");
+  }
+  // The reply without the prompt; fails the test when the prompt is not the expected one.
+  static std::string Text(Client& c, std::string_view line, std::string_view prompt = debug::listener::kPromptStep) {
+    std::string r = Cmd(c, line);
+    if (r.size() < prompt.size() || r.substr(r.size() - prompt.size()) != prompt) {
+      ADD_FAILURE() << "reply to '" << line << "' does not end in the expected prompt: " << r;
+      return r;
+    }
+    return r.substr(0, r.size() - prompt.size());
+  }
+
+  template <class F>
+  decltype(auto) With(F&& f) {
+    return machine->With(std::forward<F>(f));
+  }
+
+  TempDir dir;
+  config::TarvelConfig conf;
+  std::unique_ptr<debug::Debugger> debugger;
+  std::unique_ptr<ruzoz240::Machine> machine;
+  std::unique_ptr<z80::dis::Disassembler> dis;
+  std::unique_ptr<debug::listener::Zrcp> zrcp;
+  std::unique_ptr<debug::listener::EmulatorDriver> driver;
+};
+
+}  // namespace zrcptest

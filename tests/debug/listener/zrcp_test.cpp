@@ -1,0 +1,511 @@
+// The remote debugger over real TCP connections: every command's replies and error texts, step mode,
+// notices, two clients, vanishing clients and a session the way the DeZog front end talks.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zrcp_fixture.h"
+
+namespace zrcptest {
+namespace {
+
+using namespace std::chrono_literals;
+using debug::listener::kPromptOff;
+using debug::listener::kPromptStep;
+
+constexpr std::string_view kMMU = "MMU=00000000000000000000000000000000";
+constexpr std::string_view kRunning =
+    "Running until a breakpoint, key press or data sent, menu opening or other event\n";
+
+// Waits (boundedly) until the machine satisfies `pred`.
+template <class F>
+bool Eventually(ruzoz240::Machine& m, F pred) {
+  for (int i = 0; i < 10000; ++i) {
+    if (m.With([&](ruzoz240::ComputerType& c) { return pred(c); })) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+TEST_F(ZrcpTest, BannerAndSimpleCommands) {
+  With([](auto& c) { c.Dbg().SetStepMode(false); });
+  Client c(zrcp->Port());
+  const std::string banner =
+      "Welcome to Zodav-240.2 remote command protocol (ZRCP partial implementation)\n"
+      "Write help for available commands\n\ncommand> \ncommand> ";
+  EXPECT_EQ(c.ReadUntil("command> \ncommand> "), banner);
+
+  LogCapture log;
+  struct Case {
+    const char* line;
+    const char* reply;
+  } cases[] = {
+      {"about", "ZEsarUX remote command protocol"},
+      {"get-version   ", "12.1"},
+      {"get-version", "12.1"},
+      {"get-current-machine", "64K RAM, no ZX\n"},
+      {"get-cpu-frequency", "2500000"},
+      {"help", ""},
+      {"x 12", ""},
+      {"GET-VERSION", ""},
+      {"close-all-menus now", ""},
+      {"set-breakpointaction prompt", ""},
+      {"cpu-code-coverage enabled yes", ""},
+      {"set-debug-settings 40", ""},
+      {"extended-stack enabled", ""},
+      {"disassemble 0x3", "  0003 LD HL, 0x4000"},
+      {"disassemble 3", "  0003 LD HL, 0x4000"},
+      {"disassemble C000H", "  0000 LD SP, 0xF000"},
+      {"disassemble 70000", "  FFFF NOP"},  // too large: FFFFh
+  };
+  With([](auto& m) { m.MemWrite(0xFFFF, 0x00); });
+  for (const auto& k : cases) EXPECT_EQ(Text(c, k.line, kPromptOff), k.reply) << k.line;
+  EXPECT_TRUE(log.Has("D", "Unhandled Command: help"));
+  EXPECT_TRUE(log.Has("D", "Unhandled Command: x 12"));
+  EXPECT_TRUE(log.Has("D", "Set debug settings to 40"));
+  EXPECT_TRUE(log.Has("D", "Command: 'get-version'"));
+  EXPECT_TRUE(log.Has("E", "Invalid disassemble address: C000H"));
+
+  EXPECT_EQ(Cmd(c, "enter-cpu-step"), kPromptStep);
+  EXPECT_EQ(Cmd(c, "about"), "ZEsarUX remote command protocol" + std::string(kPromptStep));
+  EXPECT_EQ(Cmd(c, "exit-cpu-step"), kPromptOff);
+  EXPECT_EQ(Cmd(c, "quit"), "Sayonara baby\n" + std::string(kPromptOff));
+  EXPECT_TRUE(c.ClosedByServer());
+}
+
+TEST_F(ZrcpTest, TStatesResetAndRegisters) {
+  auto c = Connect();
+  EXPECT_EQ(Text(*c, "hard-reset-cpu"), "");
+  const std::string regs = Text(*c, "get-registers");
+  EXPECT_TRUE(regs.starts_with("PC=0000 SP=ffff AF=ffff ")) << regs;
+  EXPECT_NE(regs.find("  F=SZ5H3PNC F'="), std::string::npos) << regs;
+  EXPECT_NE(regs.find(" IM0 IFF-- VPS: 0 " + std::string(kMMU)), std::string::npos) << regs;
+  EXPECT_EQ(Text(*c, "get-tstates-partial"), "0");
+
+  struct Case {
+    const char* line;
+    const char* expect;  // a field the reply shows; "error" for the error reply
+  } cases[] = {
+      {"set-register PC=256", "PC=0100 "},     {"set-register A=300", "AF=2cff "},
+      {"set-register F=5", "AF=2c05 "},        {"set-register AF=4660", "AF=1234 "},
+      {"set-register BC=43981", "BC=abcd "},   {"set-register DE=1", "DE=0001 "},
+      {"set-register HL=65535", "HL=ffff "},   {"set-register SP=-2", "SP=fffe "},
+      {"set-register IX=4096", "IX=1000 "},    {"set-register IXL=52", "IX=1034 "},
+      {"set-register IXH=18", "IX=1234 "},     {"set-register IYH=171", "IY=ab00 "},
+      {"set-register IYL=205", "IY=abcd "},    {"set-register AF'=258", "AF'=0102 "},
+      {"set-register BC'=772", "BC'=0304 "},   {"set-register DE'=1286", "DE'=0506 "},
+      {"set-register HL'=1800", "HL'=0708 "},  {"set-register I=63", "I=3f "},
+      {"set-register R=1", "R=01 "},           {"set-register IM=2", "IM0 "},
+      {"set-register PC = 256", "error"},      {"set-register PC", "error"},
+      {"set-register A=1=2", "error"},         {"set-register IM=3", "error"},
+      {"set-register a=5", "AF=1234 "},  // names are upper case: unsupported, nothing changes
+  };
+  for (const auto& k : cases) {
+    std::string r = Text(*c, k.line);
+    if (std::string_view(k.expect) == "error") {
+      EXPECT_EQ(r, "error") << k.line;
+    } else {
+      EXPECT_NE(r.find(k.expect), std::string::npos) << k.line << " -> " << r;
+    }
+  }
+  EXPECT_EQ(With([](auto& m) { return m.GetCPUState().IMode; }), 2);
+  {
+    LogCapture log;
+    Text(*c, "set-register XY=5");
+    EXPECT_TRUE(log.Has("E", "Unsupported set register parameter: XY=5"));
+  }
+}
+
+TEST_F(ZrcpTest, CpuStepRepliesAtOnceAndTheNextCommandSeesTheStep) {
+  auto c = Connect();
+  Text(*c, "hard-reset-cpu");
+  const std::string step = Text(*c, "cpu-step");
+  EXPECT_TRUE(step.starts_with("PC=0000 SP=ffff ")) << step;
+  EXPECT_NE(step.find(" TSTATES: 0\n  0000 LD SP, 0xF000"), std::string::npos) << step;
+  const std::string regs = Text(*c, "get-registers");
+  EXPECT_TRUE(regs.starts_with("PC=0003 SP=f000 ")) << regs;
+  for (int i = 0; i < 3; ++i) Text(*c, "cpu-step");
+  EXPECT_TRUE(Text(*c, "get-registers").starts_with("PC=000c ")) << "three more steps reach the LDIR";
+  EXPECT_EQ(Text(*c, "get-tstates-partial"), "40");  // four loads of 10 T-states each
+}
+
+TEST_F(ZrcpTest, MemoryCommands) {
+  auto c = Connect();
+  EXPECT_EQ(Text(*c, "write-memory 65535 171"), "");
+  EXPECT_EQ(Text(*c, "write-memory 0 0xCD"), "");
+  EXPECT_EQ(Text(*c, "read-memory 65535 2"), "ABCD");
+  EXPECT_EQ(Text(*c, "write-memory C000H 1"), "");
+  EXPECT_EQ(Text(*c, "write-memory-raw 49153 0203fF"), "");
+  EXPECT_EQ(Text(*c, "read-memory 49152 4"), "010203FF");
+  EXPECT_EQ(Text(*c, "write-memory 1 256"), "error");
+  EXPECT_EQ(Text(*c, "write-memory 1"), "error");
+  EXPECT_EQ(Text(*c, "write-memory-raw 49152 123"), "error");
+  EXPECT_EQ(Text(*c, "write-memory-raw 49152 12zz"), "error");
+  EXPECT_EQ(Text(*c, "read-memory 49152 4"), "010203FF") << "a refused write changes nothing";
+  {
+    LogCapture log;
+    EXPECT_EQ(Text(*c, "read-memory 0x100 4"), "CD00F021");
+    EXPECT_TRUE(log.Has("E", "Invalid read memory parameter offset: 0x100"));
+    EXPECT_EQ(Text(*c, "read-memory 0 x"), "");
+    EXPECT_TRUE(log.Has("E", "Invalid read memory parameter size: x"));
+  }
+  EXPECT_EQ(Text(*c, "read-memory 0"), "error");
+  EXPECT_EQ(Text(*c, "read-memory 0  4"), "error");
+  EXPECT_EQ(Text(*c, "read-memory 0 -5"), "");
+  EXPECT_EQ(Text(*c, "read-memory 0 65536").size(), 131072u);
+  // A larger LENGTH is cut to the whole address space.
+  EXPECT_EQ(Text(*c, "read-memory 0 1000000000000").size(), 131072u);
+}
+
+TEST_F(ZrcpTest, ExtendedStackListsTheWordsFromSPUp) {
+  auto c = Connect();
+  Text(*c, "set-register SP=65532");
+  Text(*c, "write-memory-raw 65532 341278560100");  // FFFC: 1234h, FFFE: 5678h, 0000: 0001h (wrapped)
+  EXPECT_EQ(Text(*c, "extended-stack get 3"), "1234H default\n5678H default\n0001H default\n");
+  EXPECT_EQ(Text(*c, "extended-stack get 1 65534"), "5678H default\n");
+  {
+    LogCapture log;
+    EXPECT_EQ(Text(*c, "extended-stack get"), "");
+    EXPECT_TRUE(log.Has("E", "Will be 2 or 3 params: get"));
+    EXPECT_EQ(Text(*c, "extended-stack get 1 -1"), "1234H default\n");
+    EXPECT_TRUE(log.Has("E", "Invalid SP param: -1"));
+    EXPECT_EQ(Text(*c, "extended-stack get -1"), "");
+    EXPECT_TRUE(log.Has("E", "Invalid size param: get -1"));
+  }
+  EXPECT_EQ(Text(*c, "extended-stack get 70000").size(), 65636u * 14);
+}
+
+TEST_F(ZrcpTest, LoadBinary) {
+  auto c = Connect();
+  WriteBytes(dir.file("three.bin"), {0x11, 0x22, 0x33});
+  EXPECT_EQ(Text(*c, "load-binary \"" + dir.file("three.bin") + "\" 256"), "");
+  EXPECT_EQ(Text(*c, "read-memory 256 3"), "112233");
+  LogCapture log;
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("three.bin") + " 65534 5"), "");
+  EXPECT_TRUE(log.Has("W", "File size does not match the specified length. Expected 5 bytes, got 3."));
+  EXPECT_EQ(Text(*c, "read-memory 65534 3"), "112233");
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("three.bin") + " 70000"), "ERROR loading file");
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("three.bin") + " -1"), "ERROR loading file");
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("three.bin")), "ERROR loading file");
+  EXPECT_EQ(Text(*c, "load-binary \"\" 5"), "ERROR loading file");
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("missing.bin") + " 0"), "ERROR loading file");
+  EXPECT_TRUE(log.Has("E", "Error reading file: "));
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("") + " 0"), "ERROR loading file");
+
+  // 64 KB loads whole, wrapping; one byte more is refused and changes nothing.
+  std::vector<uint8_t> big(0x10000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + 1);
+  WriteBytes(dir.file("64k.bin"), big);
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("64k.bin") + " 32768"), "");
+  EXPECT_EQ(Text(*c, "read-memory 32768 1"), fmt::format("{:02X}", big[0]));
+  EXPECT_EQ(Text(*c, "read-memory 32767 1"), fmt::format("{:02X}", big[0xFFFF]));
+  EXPECT_EQ(Text(*c, "read-memory 0 1"), fmt::format("{:02X}", big[0x8000]));
+  big.push_back(0);
+  WriteBytes(dir.file("big.bin"), big);
+  EXPECT_EQ(Text(*c, "load-binary " + dir.file("big.bin") + " 0"), "ERROR loading file");
+  EXPECT_TRUE(log.Has("E", "more than 65536"));
+  EXPECT_EQ(Text(*c, "read-memory 0 1"), fmt::format("{:02X}", big[0x8000]));
+}
+
+TEST_F(ZrcpTest, SnapshotRoundTrip) {
+  auto c = Connect();
+  Text(*c, "set-register PC=4660");
+  Text(*c, "write-memory 40000 90");
+  const std::string file = dir.file("snap one.json");  // a blank inside the name is kept
+  EXPECT_EQ(Text(*c, "snapshot-save " + file + "  "), "");
+  Text(*c, "set-register PC=1");
+  Text(*c, "write-memory 40000 1");
+  EXPECT_EQ(Text(*c, "snapshot-load " + file), "");
+  EXPECT_TRUE(Text(*c, "get-registers").starts_with("PC=1234 "));
+  EXPECT_EQ(Text(*c, "read-memory 40000 1"), "5A");
+  EXPECT_TRUE(Text(*c, "snapshot-load " + dir.file("none.json")).starts_with("Error load snapshot: "));
+  EXPECT_TRUE(Text(*c, "snapshot-save " + dir.file("no/such/dir.json")).starts_with("Error saving snapshot: "));
+}
+
+TEST_F(ZrcpTest, BreakpointCommandErrors) {
+  auto c = Connect();
+  struct Case {
+    const char* line;
+    const char* reply;
+  } cases[] = {
+      {"set-breakpoint 1", "Error, invalid parameters"},
+      {"set-breakpoint 0 PC=0100h", "Error, invalid breakpoint number"},
+      {"set-breakpoint 257 PC=0100h", "Error, invalid breakpoint number"},
+      {"set-breakpoint one PC=0100h", "Error, invalid breakpoint number"},
+      {"set-breakpoint 1 PC=0100h", ""},
+      {"set-breakpoint 0x10 A=1", ""},
+      {"enable-breakpoint 1", "Error. You must enable breakpoints first"},
+      {"disable-breakpoint 1", ""},
+      {"enable-breakpoints", ""},
+      {"enable-breakpoint 1", ""},
+      {"enable-breakpoint one", ""},
+      {"enable-breakpoint 5", ""},
+      {"set-breakpointpasscount 1", ""},
+      {"set-breakpointpasscount 1 3", ""},
+      {"set-membreakpoint", "error, illegal address: ''"},
+      {"set-membreakpoint zz", "error, illegal address: 'zz'"},
+      {"set-membreakpoint C000h 4", "error, illegal access type: '4'"},
+      {"set-membreakpoint C000h 2 x", "error, illegal memory size: 'x'"},
+      {"set-membreakpoint C000h 2 16", ""},
+      {"set-membreakpoint 100", ""},
+      {"clear-membreakpoints", ""},
+      {"cpu-history get 0", "ERROR: index out of range"},
+      {"cpu-history get", "error"},
+      {"cpu-history get x", "error"},
+      {"cpu-history enabled", "error"},
+      {"cpu-history started", "error"},
+      {"cpu-history set-max-size", "error"},
+      {"cpu-history set-max-size x", "error"},
+      {"cpu-history frobnicate", ""},
+      {"cpu-history", ""},
+      {"cpu-history clear", ""},
+  };
+  LogCapture log;
+  for (const auto& k : cases) EXPECT_EQ(Text(*c, k.line), k.reply) << k.line;
+  EXPECT_TRUE(log.Has("E", "Invalid breakpoint parameter: one"));
+  EXPECT_TRUE(log.Has("E", "Set breakpoint passCount failed, expected 2 params, got 1"));
+  EXPECT_TRUE(log.Has("E", "Invalid breakpoint number: 257"));
+  EXPECT_EQ(With([](auto& m) { return m.Dbg().BPExpression(16); }), "A=1");
+  EXPECT_TRUE(With([](auto& m) { return m.Dbg().BreakpointEnabled(1); }));
+  // A refused condition leaves the breakpoint stored earlier under that number.
+  EXPECT_TRUE(Text(*c, "set-breakpoint 1 A'=1").starts_with("Error: "));
+  EXPECT_EQ(With([](auto& m) { return m.Dbg().BPExpression(1); }), "PC=0100h");
+}
+
+TEST_F(ZrcpTest, RunStopsAtABreakpointWithANotice) {
+  auto c = Connect();
+  Text(*c, "hard-reset-cpu");
+  Text(*c, "enable-breakpoints");
+  Text(*c, "set-breakpoint 1 PC=0011h");
+  Text(*c, "enable-breakpoint 1");
+  c->Send("run\n");
+  EXPECT_EQ(c->ReadUntil("event\n"), kRunning);
+  EXPECT_EQ(c->ReadUntil("> "), "Breakpoint fired: PC=0011h\n  0011 LD (0xC000), A" + std::string(kPromptStep));
+  EXPECT_TRUE(Text(*c, "get-registers").starts_with("PC=0011 "));
+
+  // A write breakpoint fires after the instruction that writes; the notice shows where the machine stands.
+  Text(*c, "disable-breakpoint 1");
+  Text(*c, "set-membreakpoint C000H 2");
+  c->Send("run\n");
+  EXPECT_EQ(c->ReadUntil("event\n"), kRunning);
+  EXPECT_EQ(c->ReadUntil("> "), "Breakpoint fired: MEM[C000] W\n  0014 NOP" + std::string(kPromptStep));
+}
+
+TEST_F(ZrcpTest, PassCountLetsTheConditionHoldBeforeStopping) {
+  auto c = Connect();
+  Text(*c, "set-register PC=64");
+  Text(*c, "set-register B=0");
+  Text(*c, "enable-breakpoints");
+  Text(*c, "set-breakpoint 2 PC=0040h");
+  Text(*c, "enable-breakpoint 2");
+  Text(*c, "set-breakpointpasscount 2 3");
+  c->Send("run\n");
+  c->ReadUntil("event\n");
+  EXPECT_EQ(c->ReadUntil("> "), "Breakpoint fired: PC=0040h\n  0040 INC B" + std::string(kPromptStep));
+  // The first pass is not checked, three holds pass, the fourth stops: INC B ran four times.
+  EXPECT_NE(Text(*c, "get-registers").find(" BC=04"), std::string::npos);
+}
+
+TEST_F(ZrcpTest, EmptyLinesPauseARunningMachineAndKeepTheConnection) {
+  auto c = Connect();
+  Text(*c, "set-register PC=22");  // JR 0016h: runs forever
+  c->Send("run\n");
+  c->ReadUntil("event\n");
+  c->Send("\n");
+  EXPECT_EQ(c->ReadUntil("> "), kPromptStep);
+  EXPECT_FALSE(With([](auto& m) { return m.Dbg().RunMode(); }));
+  EXPECT_TRUE(With([](auto& m) { return m.Dbg().StepMode(); }));
+  EXPECT_EQ(c->Drain(100ms), "") << "a pause sends no notice";
+  // Outside the Run state: the prompt alone; and the connection is still served.
+  c->Send("  \t\n");
+  EXPECT_EQ(c->ReadUntil("> "), kPromptStep);
+  EXPECT_EQ(Text(*c, "get-version"), "12.1");
+}
+
+TEST_F(ZrcpTest, CpuHistoryRecordsTheStateBeforeEachStep) {
+  auto c = Connect();
+  Text(*c, "hard-reset-cpu");
+  Text(*c, "write-memory-raw 61440 3412");
+  EXPECT_EQ(Text(*c, "cpu-history enabled yes"), "");
+  EXPECT_EQ(Text(*c, "cpu-history started yes"), "");
+  EXPECT_EQ(Text(*c, "cpu-history set-max-size 10"), "");
+  Text(*c, "cpu-step");
+  Text(*c, "cpu-step");
+  const std::string h0 = Text(*c, "cpu-history get 0");
+  EXPECT_TRUE(h0.starts_with("PC=0003 SP=f000 AF=ffff ")) << h0;
+  EXPECT_NE(h0.find(" R=01 IM0 IFF-- (PC)=21004011 (SP)=1234 " + std::string(kMMU)), std::string::npos) << h0;
+  EXPECT_TRUE(Text(*c, "cpu-history get 1").starts_with("PC=0000 SP=ffff "));
+  EXPECT_EQ(Text(*c, "cpu-history get 2"), "ERROR: index out of range");
+  // Only "yes" enables.
+  Text(*c, "cpu-history enabled YES");
+  Text(*c, "cpu-step");
+  EXPECT_TRUE(Text(*c, "cpu-history get 0").starts_with("PC=0003 "));
+  Text(*c, "cpu-history clear");
+  EXPECT_EQ(Text(*c, "cpu-history get 0"), "ERROR: index out of range");
+}
+
+TEST_F(ZrcpTest, StepOverRunsBlockInstructionsAndCalls) {
+  auto c = Connect();
+  Text(*c, "set-register PC=12");  // the LDIR
+  Text(*c, "set-register BC=16");
+  const std::string ldir = Text(*c, "cpu-step-over");
+  EXPECT_TRUE(ldir.starts_with("PC=000e ")) << ldir;
+  EXPECT_NE(ldir.find(" BC=0000 "), std::string::npos) << ldir;
+  EXPECT_NE(ldir.find("\n  000E CALL 0x0030"), std::string::npos) << ldir;
+  const std::string call = Text(*c, "cpu-step-over");
+  EXPECT_TRUE(call.starts_with("PC=0011 ")) << call;
+  EXPECT_TRUE(call.find("AF=42") != std::string::npos) << call;
+  // Any other instruction is a single step.
+  Text(*c, "cpu-step-over");
+  EXPECT_TRUE(Text(*c, "get-registers").starts_with("PC=0014 "));
+
+  // A breakpoint inside the called routine stops the step over; its line heads the reply.
+  Text(*c, "set-register PC=14");
+  Text(*c, "enable-breakpoints");
+  Text(*c, "set-breakpoint 3 PC=0032h");
+  Text(*c, "enable-breakpoint 3");
+  const std::string hit = Text(*c, "cpu-step-over");
+  EXPECT_TRUE(hit.starts_with("Breakpoint fired: PC=0032h\nPC=0032 ")) << hit;
+  EXPECT_NE(hit.find("\n  0032 NOP"), std::string::npos) << hit;
+  EXPECT_FALSE(With([](auto& m) { return m.Dbg().RunMode(); }));
+}
+
+TEST_F(ZrcpTest, NoticesFollowTheNewestClientAndStopAfterAnyDisconnect) {
+  auto a = Connect();
+  auto b = Connect();
+  Text(*b, "enter-cpu-step");
+  Text(*b, "enable-breakpoints");
+  Text(*b, "set-breakpoint 1 PC=0040h");
+  Text(*b, "enable-breakpoint 1");
+  Text(*b, "set-register PC=64");
+  b->Send("run\n");
+  b->ReadUntil("event\n");
+  EXPECT_EQ(b->ReadUntil("> "), "Breakpoint fired: PC=0040h\n  0040 INC B" + std::string(kPromptStep));
+  EXPECT_EQ(a->Drain(50ms), "");
+
+  // The older client leaves: step mode ends and notices go nowhere, although b is still connected.
+  Text(*a, "quit");
+  ASSERT_TRUE(a->ClosedByServer());
+  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); }));
+  Text(*b, "enter-cpu-step");
+  b->Send("run\n");
+  b->ReadUntil("event\n");
+  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().RunMode(); }));
+  EXPECT_EQ(b->Drain(100ms), "");
+  EXPECT_EQ(Text(*b, "get-version"), "12.1");
+
+  // A new client takes the notices again.
+  auto d = Connect();
+  d->Send("run\n");
+  d->ReadUntil("event\n");
+  EXPECT_EQ(d->ReadUntil("> "), "Breakpoint fired: PC=0040h\n  0040 INC B" + std::string(kPromptStep));
+}
+
+TEST_F(ZrcpTest, ClientsVanishingMidCommand) {
+  {
+    Client a(zrcp->Port());
+    a.ReadUntil("> ");
+    a.Send("read-memory 0 65536\nread-memory 0 65536\n");
+  }  // gone before the replies are read
+  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); }));
+  {
+    // Stepping over a call that never returns, then gone: the step over ends with the connection.
+    auto b = Connect();
+    Text(*b, "enter-cpu-step", kPromptStep);
+    Text(*b, "write-memory-raw 96 CD1600");  // CALL 0016h (JR $)
+    Text(*b, "set-register PC=96");
+    b->Send("cpu-step-over\n");
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); }));
+  auto c = Connect();
+  EXPECT_EQ(Text(*c, "get-version", kPromptOff), "12.1");
+}
+
+// The conversation of the DeZog front end: launch, step, run, pause, step over, step out, watchpoints,
+// reverse debugging and the disconnect.
+TEST_F(ZrcpTest, DeZogSession) {
+  With([](auto& m) { m.Dbg().SetStepMode(false); });
+  Client c(zrcp->Port());
+  c.ReadUntil("command> \ncommand> ");
+  auto T = [&](std::string_view line) { return Text(c, line); };
+  EXPECT_EQ(Text(c, "close-all-menus", kPromptOff), "");
+  EXPECT_EQ(Text(c, "about", kPromptOff), "ZEsarUX remote command protocol");
+  EXPECT_EQ(Text(c, "get-version", kPromptOff), "12.1");
+  EXPECT_EQ(Text(c, "set-debug-settings 32", kPromptOff), "");
+  EXPECT_EQ(Text(c, "hard-reset-cpu", kPromptOff), "");
+  EXPECT_EQ(Cmd(c, "enter-cpu-step"), kPromptStep);
+  // The machine ran freely until step mode: start it again from a known place.
+  EXPECT_EQ(T("hard-reset-cpu"), "");
+  EXPECT_EQ(T("get-current-machine"), "64K RAM, no ZX\n");
+  EXPECT_EQ(T("clear-membreakpoints"), "");
+  EXPECT_EQ(T("enable-breakpoints"), "");
+  EXPECT_EQ(T("set-breakpointaction 1 prints"), "");
+  EXPECT_EQ(T("set-breakpoint 1 PC=0030h"), "");
+  EXPECT_EQ(T("enable-breakpoint 1"), "");
+  EXPECT_EQ(T("extended-stack enabled yes"), "");
+  EXPECT_EQ(T("cpu-history enabled yes"), "");
+  EXPECT_EQ(T("cpu-history set-max-size 20"), "");
+  EXPECT_EQ(T("cpu-history started yes"), "");
+  EXPECT_TRUE(T("get-registers").starts_with("PC=0000 "));
+  EXPECT_EQ(T("read-memory 0 3"), "3100F0");
+  EXPECT_EQ(T("disassemble 0"), "  0000 LD SP, 0xF000");
+  T("cpu-step");
+  EXPECT_TRUE(T("get-registers").starts_with("PC=0003 SP=f000 "));
+  // Run to breakpoint 1 inside the routine.
+  c.Send("run\n");
+  EXPECT_EQ(c.ReadUntil("event\n"), kRunning);
+  EXPECT_EQ(c.ReadUntil("> "), "Breakpoint fired: PC=0030h\n  0030 LD A, 0x42" + std::string(kPromptStep));
+  EXPECT_EQ(T("extended-stack get 2"), "0011H default\n3F3FH default\n");
+  // Step out: the front end's condition for "returned to the caller".
+  EXPECT_EQ(T("set-breakpoint 100 SP>=61440"), "");
+  EXPECT_EQ(T("set-breakpoint 101 PC=PEEKW(SP-2) AND SP>=61440"), "");
+  EXPECT_EQ(T("enable-breakpoint 101"), "");
+  c.Send("run\n");
+  c.ReadUntil("event\n");
+  EXPECT_EQ(c.ReadUntil("> "),
+            "Breakpoint fired: PC=PEEKW(SP-2) AND SP>=61440\n  0011 LD (0xC000), A" + std::string(kPromptStep));
+  EXPECT_EQ(T("disable-breakpoint 101"), "");
+  // A watchpoint on reads of 8000h..8001h.
+  EXPECT_EQ(T("set-membreakpoint 8000h 1 2"), "");
+  EXPECT_EQ(T("write-memory-raw 112 3A018018FE"), "");  // 0070 LD A,(8001h) / JR $
+  EXPECT_EQ(T("write-memory 32769 7"), "");
+  EXPECT_TRUE(T("set-register PC=112").starts_with("PC=0070 "));
+  c.Send("run\n");
+  c.ReadUntil("event\n");
+  EXPECT_EQ(c.ReadUntil("> "), "Breakpoint fired: MEM[8001] R\n  0073 JR 0x0073" + std::string(kPromptStep));
+  // Pause while running.
+  c.Send("run\n");
+  c.ReadUntil("event\n");
+  c.Send("\n");
+  EXPECT_EQ(c.ReadUntil("> "), kPromptStep);
+  // Step over an LDIR and a CALL.
+  EXPECT_EQ(T("disable-breakpoint 1"), "");
+  T("set-register PC=12");
+  T("set-register BC=4");
+  EXPECT_TRUE(T("cpu-step-over").starts_with("PC=000e "));
+  EXPECT_TRUE(T("cpu-step-over").starts_with("PC=0011 "));
+  // Reverse debugging reads the history, newest first.
+  EXPECT_TRUE(T("cpu-history get 0").starts_with("PC=0033 "));  // the RET
+  for (int i = 1; i < 10; ++i) {
+    std::string h = T("cpu-history get " + std::to_string(i));
+    EXPECT_TRUE(h.starts_with("PC=")) << i << ": " << h;
+    EXPECT_NE(h.find(" (PC)="), std::string::npos);
+  }
+  // The disconnect sequence.
+  c.Send("\n\n");
+  EXPECT_EQ(c.ReadUntil("> "), kPromptStep);
+  EXPECT_EQ(T("cpu-history enabled no"), "");
+  EXPECT_EQ(T("clear-membreakpoints"), "");
+  EXPECT_EQ(T("disable-breakpoints"), "");
+  EXPECT_EQ(Cmd(c, "exit-cpu-step"), kPromptOff);
+  EXPECT_EQ(Cmd(c, "quit"), "Sayonara baby\n" + std::string(kPromptOff));
+  EXPECT_TRUE(c.ClosedByServer());
+  EXPECT_EQ(c.Drain(10ms), "") << "the two empty lines got one prompt";
+}
+
+}  // namespace
+}  // namespace zrcptest
