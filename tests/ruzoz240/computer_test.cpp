@@ -255,3 +255,35 @@ TEST_F(MachineTest, FloppyErrorsPassThrough) {
 
 }  // namespace
 }  // namespace ruzoz240
+
+namespace ruzoz240 {
+namespace {
+
+// The core reaches the port map and memory through the computer; IN/OUT put A on the high address byte.
+TEST_F(MachineTest, ProgramDrivesThePortsThroughTheBus) {
+  Map(0x10);
+  const std::vector<uint8_t> program = {
+      0x3E, 0xC0,        // LD A,C0h
+      0xD3, 0xE1,        // OUT (E1h),A   (port C0E1h)
+      0xDB, 0x40,        // IN A,(40h)
+      0x32, 0x00, 0x80,  // LD (8000h),A
+      0xDB, 0x80,        // IN A,(80h)
+      0x32, 0x01, 0x80,  // LD (8001h),A
+      0x76,              // HALT
+  };
+  for (size_t i = 0; i < program.size(); ++i) computer->MemWrite(static_cast<uint16_t>(i), program[i]);
+  computer->PutRune(U'x');
+  uint64_t t = 0;
+  for (int i = 0; i < 7; ++i) t += computer->Do().tstates;
+  EXPECT_EQ(computer->ScreenWidth(), 256);
+  EXPECT_EQ(&computer->VideoBlock(), &computer->Mem().Block(7));
+  EXPECT_EQ(computer->MemRead(0x8000), 'x');
+  EXPECT_EQ(computer->MemRead(0x8001), 0x02);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0);
+  EXPECT_TRUE(computer->GetCPUState().Halted);
+  EXPECT_EQ(t, 7u + 11 + 11 + 13 + 11 + 13 + 4);
+  EXPECT_EQ(computer->Cycles(), t);
+}
+
+}  // namespace
+}  // namespace ruzoz240
