@@ -27,7 +27,7 @@ S1:     PUSH HL
         POP HL
         INC HL
         LD A,L
-        CP 32
+        CP 33
         JR Z,S2
         CALL CRLF
         JR S1

@@ -17,6 +17,7 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
+#include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/video.h"
 
@@ -26,6 +27,7 @@ inline constexpr const char* kMonitorPath = TARVEL_BINARY_DIR "/run/rom/MON_v5.b
 inline constexpr const char* kSystemPath = TARVEL_BINARY_DIR "/run/rom/CPM_v5.bin";
 inline constexpr size_t kFontOffset = 0x1C00;
 inline constexpr uint64_t kSecond = 2'500'000;  // T-states of one emulated second
+inline constexpr uint64_t kFrame = kSecond / 100;  // how often the screen is read while waiting
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,12 +36,18 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
 
 class Machine {
  public:
+  // The serial interface logs every byte at level D: the tests keep the log quiet.
   explicit Machine(config::TarvelConfig conf = {}) {
+    logger::SetSink([](std::string_view) {});
     conf.MonitorFile = kMonitorPath;
     conf.CPMFile = kSystemPath;
     computer_ = ruzoz240::NewComputer(conf, debugger_);
     LoadFont();
   }
+
+  ~Machine() { logger::SetSink(nullptr); }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   ruzoz240::ComputerType& C() { return *computer_; }
 
@@ -49,19 +57,19 @@ class Machine {
     while (t_ < end) Step();
   }
 
-  // Runs until pred() holds (checked every 1000 T-states) or `limit` T-states pass; gives pred().
-  bool RunUntil(const std::function<bool()>& pred, uint64_t limit = 20 * kSecond) {
+  // Runs until pred() holds (checked every `every` T-states) or `limit` T-states pass; gives pred().
+  bool RunUntil(const std::function<bool()>& pred, uint64_t limit = 20 * kSecond, uint64_t every = 1000) {
     const uint64_t end = t_ + limit;
     while (t_ < end) {
       if (pred()) return true;
-      const uint64_t slice = t_ + 1000;
+      const uint64_t slice = t_ + every;
       while (t_ < slice) Step();
     }
     return pred();
   }
 
   bool RunUntilScreenHas(std::string_view text, uint64_t limit = 20 * kSecond) {
-    return RunUntil([&] { return Screen().find(text) != std::string::npos; }, limit);
+    return RunUntil([&] { return Screen().find(text) != std::string::npos; }, limit, kFrame);
   }
 
   // The monitor is at its prompt, waiting for a key, when the last non-blank row ends in ">".
@@ -74,7 +82,7 @@ class Machine {
     return false;
   }
   bool RunUntilPrompt(uint64_t limit = 20 * kSecond) {
-    return RunUntil([&] { return AtPrompt(); }, limit);
+    return RunUntil([&] { return AtPrompt(); }, limit, kFrame);
   }
 
   // Types each character and lets the machine take it before the next.
