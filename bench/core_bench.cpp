@@ -83,8 +83,12 @@ void RunExerciser(benchmark::State& state) {
   state.counters["instr/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
 
-void BM_CoreConcreteBus(benchmark::State& state) { RunExerciser<RamBus, z80::core::Z80T<RamBus>>(state); }
-void BM_CoreVirtualBus(benchmark::State& state) { RunExerciser<VirtualRamBus, z80::core::Z80>(state); }
+void BM_CoreConcreteBus(benchmark::State& state) {
+  RunExerciser<RamBus, z80::core::Z80T<RamBus>>(state);
+}
+void BM_CoreVirtualBus(benchmark::State& state) {
+  RunExerciser<VirtualRamBus, z80::core::Z80>(state);
+}
 
 }  // namespace
 

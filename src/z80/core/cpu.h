@@ -90,13 +90,20 @@ class Z80T {
   void setF(uint8_t f);
   void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
 
-  template <int I> uint8_t getReg();
-  template <int I> void setReg(uint8_t v);
-  template <int I> uint8_t getRegX(uint16_t iz);
-  template <int I> void setRegX(uint16_t& iz, uint8_t v);
-  template <int P> uint16_t getRP() const;
-  template <int P> void setRP(uint16_t v);
-  template <int Y> bool cond() const;
+  template <int I>
+  uint8_t getReg();
+  template <int I>
+  void setReg(uint8_t v);
+  template <int I>
+  uint8_t getRegX(uint16_t iz);
+  template <int I>
+  void setRegX(uint16_t& iz, uint8_t v);
+  template <int P>
+  uint16_t getRP() const;
+  template <int P>
+  void setRP(uint16_t v);
+  template <int Y>
+  bool cond() const;
 
   // --- bus and control transfer ---
   uint8_t nextB();
@@ -148,7 +155,8 @@ class Z80T {
   uint8_t cbSrl(uint8_t v);
   uint8_t cbRot(int y, uint8_t v);
   void cbBit(uint8_t val, int n);
-  template <int Y> void alu(uint8_t v);
+  template <int Y>
+  void alu(uint8_t v);
   void ldi();
   void ldd();
   void cpi();
@@ -165,11 +173,16 @@ class Z80T {
   void execOpcodeDDFD(uint8_t op, uint16_t& iz);
   void execOpcodeDcb(uint8_t op, uint16_t addr);
   void execOpcodeED(uint8_t op);
-  template <uint8_t Op> void step00();
-  template <uint8_t Op> void exec00();
-  template <uint8_t Op> void execCB();
-  template <uint8_t Op> void execDDFD(uint16_t& iz);
-  template <uint8_t Op> void execED();
+  template <uint8_t Op>
+  void step00();
+  template <uint8_t Op>
+  void exec00();
+  template <uint8_t Op>
+  void execCB();
+  template <uint8_t Op>
+  void execDDFD(uint16_t& iz);
+  template <uint8_t Op>
+  void execED();
   void prefixDDFD(uint16_t& iz);
   void interrupts();
   void leaveHalt();

@@ -19,11 +19,12 @@
 #define TARVEL_Z80_X4(F, n) F((n)) F((n) + 1) F((n) + 2) F((n) + 3)
 #define TARVEL_Z80_X16(F, n) \
   TARVEL_Z80_X4(F, (n)) TARVEL_Z80_X4(F, (n) + 4) TARVEL_Z80_X4(F, (n) + 8) TARVEL_Z80_X4(F, (n) + 12)
-#define TARVEL_Z80_X256(F)                                                                           \
-  TARVEL_Z80_X16(F, 0x00) TARVEL_Z80_X16(F, 0x10) TARVEL_Z80_X16(F, 0x20) TARVEL_Z80_X16(F, 0x30)    \
-  TARVEL_Z80_X16(F, 0x40) TARVEL_Z80_X16(F, 0x50) TARVEL_Z80_X16(F, 0x60) TARVEL_Z80_X16(F, 0x70)    \
-  TARVEL_Z80_X16(F, 0x80) TARVEL_Z80_X16(F, 0x90) TARVEL_Z80_X16(F, 0xA0) TARVEL_Z80_X16(F, 0xB0)    \
-  TARVEL_Z80_X16(F, 0xC0) TARVEL_Z80_X16(F, 0xD0) TARVEL_Z80_X16(F, 0xE0) TARVEL_Z80_X16(F, 0xF0)
+#define TARVEL_Z80_X256(F)                                                                                \
+  TARVEL_Z80_X16(F, 0x00)                                                                                 \
+  TARVEL_Z80_X16(F, 0x10) TARVEL_Z80_X16(F, 0x20) TARVEL_Z80_X16(F, 0x30) TARVEL_Z80_X16(F, 0x40)         \
+      TARVEL_Z80_X16(F, 0x50) TARVEL_Z80_X16(F, 0x60) TARVEL_Z80_X16(F, 0x70) TARVEL_Z80_X16(F, 0x80)     \
+          TARVEL_Z80_X16(F, 0x90) TARVEL_Z80_X16(F, 0xA0) TARVEL_Z80_X16(F, 0xB0) TARVEL_Z80_X16(F, 0xC0) \
+              TARVEL_Z80_X16(F, 0xD0) TARVEL_Z80_X16(F, 0xE0) TARVEL_Z80_X16(F, 0xF0)
 
 namespace z80::core {
 
@@ -111,9 +112,7 @@ void Z80T<Bus>::interrupts() {
         pc = memPtr = vector;
         break;
       }
-      default:
-        LOG_E("Unsupported interrupt mode {}\n", interruptMode);
-        break;
+      default: LOG_E("Unsupported interrupt mode {}\n", interruptMode); break;
     }
   }
 }
@@ -169,9 +168,10 @@ void Z80T<Bus>::GenNMI() {
 
 template <class Bus>
 void Z80T<Bus>::DebugOutput() {
-  LOG_D("PC: {:04X}, AF: {:04X}, BC: {:04X}, DE: {:04X}, HL: {:04X}, SP: {:04X}, IX: {:04X}, IY: {:04X}, "
-        "I: {:02X}, R: {:02X}",
-        pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, r);
+  LOG_D(
+      "PC: {:04X}, AF: {:04X}, BC: {:04X}, DE: {:04X}, HL: {:04X}, SP: {:04X}, IX: {:04X}, IY: {:04X}, "
+      "I: {:02X}, R: {:02X}",
+      pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, r);
   const uint8_t m0 = rb(pc);
   const uint8_t m1 = rb(static_cast<uint16_t>(pc + 1));
   const uint8_t m2 = rb(static_cast<uint16_t>(pc + 2));

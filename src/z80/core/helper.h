@@ -35,27 +35,43 @@ void Z80T<Bus>::setF(uint8_t f) {
 template <class Bus>
 template <int I>
 TARVEL_Z80_INLINE uint8_t Z80T<Bus>::getReg() {
-  if constexpr (I == 0) return b;
-  else if constexpr (I == 1) return c;
-  else if constexpr (I == 2) return d;
-  else if constexpr (I == 3) return e;
-  else if constexpr (I == 4) return h;
-  else if constexpr (I == 5) return l;
-  else if constexpr (I == 6) return rb(HL());
-  else return a;
+  if constexpr (I == 0)
+    return b;
+  else if constexpr (I == 1)
+    return c;
+  else if constexpr (I == 2)
+    return d;
+  else if constexpr (I == 3)
+    return e;
+  else if constexpr (I == 4)
+    return h;
+  else if constexpr (I == 5)
+    return l;
+  else if constexpr (I == 6)
+    return rb(HL());
+  else
+    return a;
 }
 
 template <class Bus>
 template <int I>
 TARVEL_Z80_INLINE void Z80T<Bus>::setReg(uint8_t v) {
-  if constexpr (I == 0) b = v;
-  else if constexpr (I == 1) c = v;
-  else if constexpr (I == 2) d = v;
-  else if constexpr (I == 3) e = v;
-  else if constexpr (I == 4) h = v;
-  else if constexpr (I == 5) l = v;
-  else if constexpr (I == 6) wb(HL(), v);
-  else a = v;
+  if constexpr (I == 0)
+    b = v;
+  else if constexpr (I == 1)
+    c = v;
+  else if constexpr (I == 2)
+    d = v;
+  else if constexpr (I == 3)
+    e = v;
+  else if constexpr (I == 4)
+    h = v;
+  else if constexpr (I == 5)
+    l = v;
+  else if constexpr (I == 6)
+    wb(HL(), v);
+  else
+    a = v;
 }
 
 // The r table on the DD/FD page: H and L become the halves of the index register; (HL) has no meaning
@@ -64,51 +80,73 @@ template <class Bus>
 template <int I>
 TARVEL_Z80_INLINE uint8_t Z80T<Bus>::getRegX(uint16_t iz) {
   static_assert(I != 6);
-  if constexpr (I == 4) return static_cast<uint8_t>(iz >> 8);
-  else if constexpr (I == 5) return static_cast<uint8_t>(iz);
-  else return getReg<I>();
+  if constexpr (I == 4)
+    return static_cast<uint8_t>(iz >> 8);
+  else if constexpr (I == 5)
+    return static_cast<uint8_t>(iz);
+  else
+    return getReg<I>();
 }
 
 template <class Bus>
 template <int I>
 TARVEL_Z80_INLINE void Z80T<Bus>::setRegX(uint16_t& iz, uint8_t v) {
   static_assert(I != 6);
-  if constexpr (I == 4) iz = static_cast<uint16_t>((iz & 0x00FF) | v << 8);
-  else if constexpr (I == 5) iz = static_cast<uint16_t>((iz & 0xFF00) | v);
-  else setReg<I>(v);
+  if constexpr (I == 4)
+    iz = static_cast<uint16_t>((iz & 0x00FF) | v << 8);
+  else if constexpr (I == 5)
+    iz = static_cast<uint16_t>((iz & 0xFF00) | v);
+  else
+    setReg<I>(v);
 }
 
 // rp table: BC DE HL SP.
 template <class Bus>
 template <int P>
 TARVEL_Z80_INLINE uint16_t Z80T<Bus>::getRP() const {
-  if constexpr (P == 0) return BC();
-  else if constexpr (P == 1) return DE();
-  else if constexpr (P == 2) return HL();
-  else return sp;
+  if constexpr (P == 0)
+    return BC();
+  else if constexpr (P == 1)
+    return DE();
+  else if constexpr (P == 2)
+    return HL();
+  else
+    return sp;
 }
 
 template <class Bus>
 template <int P>
 TARVEL_Z80_INLINE void Z80T<Bus>::setRP(uint16_t v) {
-  if constexpr (P == 0) setBC(v);
-  else if constexpr (P == 1) setDE(v);
-  else if constexpr (P == 2) setHL(v);
-  else sp = v;
+  if constexpr (P == 0)
+    setBC(v);
+  else if constexpr (P == 1)
+    setDE(v);
+  else if constexpr (P == 2)
+    setHL(v);
+  else
+    sp = v;
 }
 
 // cc table: NZ Z NC C PO PE P M.
 template <class Bus>
 template <int Y>
 TARVEL_Z80_INLINE bool Z80T<Bus>::cond() const {
-  if constexpr (Y == 0) return !zf;
-  else if constexpr (Y == 1) return zf;
-  else if constexpr (Y == 2) return !cf;
-  else if constexpr (Y == 3) return cf;
-  else if constexpr (Y == 4) return !pf;
-  else if constexpr (Y == 5) return pf;
-  else if constexpr (Y == 6) return !sf;
-  else return sf;
+  if constexpr (Y == 0)
+    return !zf;
+  else if constexpr (Y == 1)
+    return zf;
+  else if constexpr (Y == 2)
+    return !cf;
+  else if constexpr (Y == 3)
+    return cf;
+  else if constexpr (Y == 4)
+    return !pf;
+  else if constexpr (Y == 5)
+    return pf;
+  else if constexpr (Y == 6)
+    return !sf;
+  else
+    return sf;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -495,14 +533,22 @@ TARVEL_Z80_INLINE void Z80T<Bus>::cbBit(uint8_t val, int n) {
 template <class Bus>
 template <int Y>
 TARVEL_Z80_INLINE void Z80T<Bus>::alu(uint8_t v) {
-  if constexpr (Y == 0) a = addB(a, v, false);
-  else if constexpr (Y == 1) a = addB(a, v, cf);
-  else if constexpr (Y == 2) a = subB(a, v, false);
-  else if constexpr (Y == 3) a = subB(a, v, cf);
-  else if constexpr (Y == 4) lAnd(v);
-  else if constexpr (Y == 5) lXor(v);
-  else if constexpr (Y == 6) lOr(v);
-  else cp(v);
+  if constexpr (Y == 0)
+    a = addB(a, v, false);
+  else if constexpr (Y == 1)
+    a = addB(a, v, cf);
+  else if constexpr (Y == 2)
+    a = subB(a, v, false);
+  else if constexpr (Y == 3)
+    a = subB(a, v, cf);
+  else if constexpr (Y == 4)
+    lAnd(v);
+  else if constexpr (Y == 5)
+    lXor(v);
+  else if constexpr (Y == 6)
+    lOr(v);
+  else
+    cp(v);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -52,8 +52,10 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
         condJr(cond<y - 4>());
       }
     } else if constexpr (z == 1) {
-      if constexpr (q == 0) setRP<p>(nextW());
-      else addHL(getRP<p>());
+      if constexpr (q == 0)
+        setRP<p>(nextW());
+      else
+        addHL(getRP<p>());
     } else if constexpr (z == 2) {
       if constexpr (Op == 0x02 || Op == 0x12) {  // LD (BC),A / LD (DE),A
         const uint16_t pair = getRP<p>();
@@ -81,8 +83,10 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
         memPtr = static_cast<uint16_t>(nn + 1);
       }
     } else if constexpr (z == 3) {
-      if constexpr (q == 0) setRP<p>(static_cast<uint16_t>(getRP<p>() + 1));
-      else setRP<p>(static_cast<uint16_t>(getRP<p>() - 1));
+      if constexpr (q == 0)
+        setRP<p>(static_cast<uint16_t>(getRP<p>() + 1));
+      else
+        setRP<p>(static_cast<uint16_t>(getRP<p>() - 1));
     } else if constexpr (z == 4) {
       setReg<y>(inc(getReg<y>()));
     } else if constexpr (z == 5) {
@@ -187,8 +191,10 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
       condCall(cond<y>());
     } else if constexpr (z == 5) {
       if constexpr (q == 0) {
-        if constexpr (p == 3) pushW(static_cast<uint16_t>(a << 8 | getF()));
-        else pushW(getRP<p>());
+        if constexpr (p == 3)
+          pushW(static_cast<uint16_t>(a << 8 | getF()));
+        else
+          pushW(getRP<p>());
       } else if constexpr (p == 0) {
         call(nextW());
       } else if constexpr (p == 1) {

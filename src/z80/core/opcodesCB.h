@@ -23,9 +23,12 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execCB() {
   } else {
     const uint8_t v = getReg<z>();
     uint8_t result;
-    if constexpr (x == 0) result = cbRot(y, v);
-    else if constexpr (x == 2) result = static_cast<uint8_t>(v & ~(1 << y));
-    else result = static_cast<uint8_t>(v | (1 << y));
+    if constexpr (x == 0)
+      result = cbRot(y, v);
+    else if constexpr (x == 2)
+      result = static_cast<uint8_t>(v & ~(1 << y));
+    else
+      result = static_cast<uint8_t>(v | (1 << y));
     setReg<z>(result);
     if constexpr (z == 6) cycleCount += 7;
   }
@@ -48,9 +51,12 @@ void Z80T<Bus>::execOpcodeDcb(uint8_t op, uint16_t addr) {
     return;
   }
   uint8_t result;
-  if (x == 0) result = cbRot(y, v);
-  else if (x == 2) result = static_cast<uint8_t>(v & ~(1 << y));
-  else result = static_cast<uint8_t>(v | (1 << y));
+  if (x == 0)
+    result = cbRot(y, v);
+  else if (x == 2)
+    result = static_cast<uint8_t>(v & ~(1 << y));
+  else
+    result = static_cast<uint8_t>(v | (1 << y));
   // The undocumented register copy: the result also lands in r[z] (the real H and L).
   switch (z) {
     case 0: b = result; break;

@@ -76,8 +76,10 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execDDFD(uint16_t& iz) {
         setRegX<y>(iz, getRegX<z>(iz));
       }
     } else if constexpr (x == 2) {
-      if constexpr (z == 6) alu<y>(rb(indexAddr(iz)));
-      else alu<y>(getRegX<z>(iz));
+      if constexpr (z == 6)
+        alu<y>(rb(indexAddr(iz)));
+      else
+        alu<y>(getRegX<z>(iz));
     } else if constexpr (Op == 0xCB) {
       const uint16_t addr = indexAddr(iz);
       execOpcodeDcb(nextB(), addr);

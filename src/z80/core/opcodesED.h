@@ -26,12 +26,16 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
     core.IOWrite(BC(), v);
     memPtr = static_cast<uint16_t>(BC() + 1);
   } else if constexpr (x == 1 && z == 2) {
-    if constexpr (q == 0) sbcHL(getRP<p>());
-    else adcHL(getRP<p>());
+    if constexpr (q == 0)
+      sbcHL(getRP<p>());
+    else
+      adcHL(getRP<p>());
   } else if constexpr (x == 1 && z == 3) {
     const uint16_t nn = nextW();
-    if constexpr (q == 0) ww(nn, getRP<p>());
-    else setRP<p>(rw(nn));
+    if constexpr (q == 0)
+      ww(nn, getRP<p>());
+    else
+      setRP<p>(rw(nn));
     memPtr = static_cast<uint16_t>(nn + 1);
   } else if constexpr (x == 1 && z == 4) {  // NEG
     a = subB(0, a, false);
@@ -79,20 +83,28 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
     constexpr bool repeat = y >= 6;
     bool again = false;
     if constexpr (z == 0) {
-      if constexpr (down) ldd();
-      else ldi();
+      if constexpr (down)
+        ldd();
+      else
+        ldi();
       again = repeat && BC() != 0;
     } else if constexpr (z == 1) {
-      if constexpr (down) cpd();
-      else cpi();
+      if constexpr (down)
+        cpd();
+      else
+        cpi();
       again = repeat && BC() != 0 && !zf;
     } else if constexpr (z == 2) {
-      if constexpr (down) ind();
-      else ini();
+      if constexpr (down)
+        ind();
+      else
+        ini();
       again = repeat && b != 0;
     } else {
-      if constexpr (down) outd();
-      else outi();
+      if constexpr (down)
+        outd();
+      else
+        outi();
       again = repeat && b != 0;
     }
     if (again) {

@@ -9,6 +9,8 @@ namespace z80::core {
 
 using CycleTable = std::array<uint8_t, 256>;
 
+// clang-format off
+
 // Unprefixed page; the prefix bytes CB, DD, ED and FD cost nothing here (their page adds the count).
 inline constexpr CycleTable cycles00 = {
     //  0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
@@ -73,19 +75,38 @@ inline constexpr CycleTable cyclesDDFD = {
     4,  4,  4,  4,  4,  4,  4,  4,  4,  10, 4,  4,  4,  4,  4,  4,   // Fx
 };
 
+// clang-format on
+
 // Whether the opcode after DD/FD has a form of its own with IX/IY, IXH/IXL or (IX+d); the others run
 // on the unprefixed page as if the prefix were not there.
 constexpr bool hasIndexForm(uint8_t op) {
   const int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
   switch (op) {
-    case 0x09: case 0x19: case 0x29: case 0x39:
-    case 0x21: case 0x22: case 0x2A: case 0x23: case 0x2B:
-    case 0x24: case 0x25: case 0x26: case 0x2C: case 0x2D: case 0x2E:
-    case 0x34: case 0x35: case 0x36:
-    case 0xCB: case 0xE1: case 0xE3: case 0xE5: case 0xE9: case 0xF9:
-      return true;
-    default:
-      break;
+    case 0x09:
+    case 0x19:
+    case 0x29:
+    case 0x39:
+    case 0x21:
+    case 0x22:
+    case 0x2A:
+    case 0x23:
+    case 0x2B:
+    case 0x24:
+    case 0x25:
+    case 0x26:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:
+    case 0x34:
+    case 0x35:
+    case 0x36:
+    case 0xCB:
+    case 0xE1:
+    case 0xE3:
+    case 0xE5:
+    case 0xE9:
+    case 0xF9: return true;
+    default: break;
   }
   if (op == 0x76) return false;  // HALT
   if (x == 1) return y == 4 || y == 5 || z == 4 || z == 5 || y == 6 || z == 6;

@@ -64,7 +64,9 @@ std::string Message(const std::string& line) {
   return at == std::string::npos ? line : line.substr(at + 3);
 }
 
-char Level(const std::string& line) { return line.size() > 20 ? line[20] : '?'; }
+char Level(const std::string& line) {
+  return line.size() > 20 ? line[20] : '?';
+}
 
 class CoreTest : public ::testing::Test {
  protected:
@@ -93,8 +95,9 @@ TEST_F(CoreTest, ResetStateAndFirstFetchFromZero) {
   cpu.GenNMI();
   cpu.Reset();
   const z80::CPU s = State();
-  EXPECT_EQ(z80::ToJSON(s).dump(),
-            R"({"a":255,"SP":65535,"flags":{"s":true,"z":true,"y":true,"h":true,"x":true,"p":true,"n":true,"c":true},"flagsAlt":{}})");
+  EXPECT_EQ(
+      z80::ToJSON(s).dump(),
+      R"({"a":255,"SP":65535,"flags":{"s":true,"z":true,"y":true,"h":true,"x":true,"p":true,"n":true,"c":true},"flagsAlt":{}})");
   bus.calls.clear();
   EXPECT_EQ(Step(), 4u);  // NOP at 0000h, and the cleared NMI is not taken
   EXPECT_EQ(bus.calls.front(), (BusCall{'r', 0x0000, 0x00}));
@@ -325,14 +328,14 @@ TEST_F(CoreTest, RefreshCountsOncePerOpcodeAndPrefix) {
     uint8_t wantR;
   };
   const Case cases[] = {
-      {{0x00}, 1, 1},                          // NOP
-      {{0xCB, 0x00}, 1, 2},                    // RLC B
-      {{0xED, 0x44}, 1, 2},                    // NEG
-      {{0xDD, 0x21, 0, 0}, 1, 2},              // LD IX,nn
-      {{0xDD, 0x00}, 1, 2},                    // prefix before an opcode without an index form
-      {{0xDD, 0xCB, 0x00, 0x06}, 1, 2},        // RLC (IX+0): d and op are not counted
-      {{0xDD, 0xDD, 0xFD, 0x00}, 1, 4},        // a chain counts every prefix
-      {{0xED, 0x4F, 0xED, 0x5F}, 2, 0x00},     // LD R,A with A 7Eh, then LD A,R carries round
+      {{0x00}, 1, 1},                       // NOP
+      {{0xCB, 0x00}, 1, 2},                 // RLC B
+      {{0xED, 0x44}, 1, 2},                 // NEG
+      {{0xDD, 0x21, 0, 0}, 1, 2},           // LD IX,nn
+      {{0xDD, 0x00}, 1, 2},                 // prefix before an opcode without an index form
+      {{0xDD, 0xCB, 0x00, 0x06}, 1, 2},     // RLC (IX+0): d and op are not counted
+      {{0xDD, 0xDD, 0xFD, 0x00}, 1, 4},     // a chain counts every prefix
+      {{0xED, 0x4F, 0xED, 0x5F}, 2, 0x00},  // LD R,A with A 7Eh, then LD A,R carries round
   };
   for (size_t n = 0; n < std::size(cases); ++n) {
     const Case& t = cases[n];
@@ -384,24 +387,17 @@ TEST_P(MemPtr, FollowsTheInstruction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Core, MemPtr,
-    ::testing::Values(MemPtrCase{"LD (BC),A", {0x02}, 0x1211},
-                      MemPtrCase{"LD A,(DE)", {0x1A}, 0x3021},
-                      MemPtrCase{"LD (nn),A wraps the low byte", {0x32, 0xFF, 0x60}, 0x1200},
-                      MemPtrCase{"LD A,(nn)", {0x3A, 0xFF, 0x60}, 0x6100},
-                      MemPtrCase{"LD HL,(nn)", {0x2A, 0x00, 0x60}, 0x6001},
-                      MemPtrCase{"OUT (40h),A", {0xD3, 0x40}, 0x1241},
-                      MemPtrCase{"OUT (FFh),A", {0xD3, 0xFF}, 0x1200},
-                      MemPtrCase{"IN A,(FFh)", {0xDB, 0xFF}, 0x1300},
-                      MemPtrCase{"IN B,(C) counts the new B", {0xED, 0x40}, 0x3011},
-                      MemPtrCase{"IN C,(C) counts the old C", {0xED, 0x48}, 0x2011},
-                      MemPtrCase{"OUT (C),A", {0xED, 0x79}, 0x2011},
-                      MemPtrCase{"JP (HL) leaves it", {0xE9}, 0xAAAA},
-                      MemPtrCase{"RST 28h", {0xEF}, 0x0028},
-                      MemPtrCase{"EX (SP),HL takes the new HL", {0xE3}, 0x0000},
-                      MemPtrCase{"LD r,(IX+d)", {0xDD, 0x7E, 0xFE}, 0x4FFE},
-                      MemPtrCase{"SBC HL,BC", {0xED, 0x42}, 0x4031},
-                      MemPtrCase{"RLD", {0xED, 0x6F}, 0x4031},
-                      MemPtrCase{"BIT b,(HL) leaves it", {0xCB, 0x46}, 0xAAAA}),
+    ::testing::Values(
+        MemPtrCase{"LD (BC),A", {0x02}, 0x1211}, MemPtrCase{"LD A,(DE)", {0x1A}, 0x3021},
+        MemPtrCase{"LD (nn),A wraps the low byte", {0x32, 0xFF, 0x60}, 0x1200},
+        MemPtrCase{"LD A,(nn)", {0x3A, 0xFF, 0x60}, 0x6100}, MemPtrCase{"LD HL,(nn)", {0x2A, 0x00, 0x60}, 0x6001},
+        MemPtrCase{"OUT (40h),A", {0xD3, 0x40}, 0x1241}, MemPtrCase{"OUT (FFh),A", {0xD3, 0xFF}, 0x1200},
+        MemPtrCase{"IN A,(FFh)", {0xDB, 0xFF}, 0x1300}, MemPtrCase{"IN B,(C) counts the new B", {0xED, 0x40}, 0x3011},
+        MemPtrCase{"IN C,(C) counts the old C", {0xED, 0x48}, 0x2011}, MemPtrCase{"OUT (C),A", {0xED, 0x79}, 0x2011},
+        MemPtrCase{"JP (HL) leaves it", {0xE9}, 0xAAAA}, MemPtrCase{"RST 28h", {0xEF}, 0x0028},
+        MemPtrCase{"EX (SP),HL takes the new HL", {0xE3}, 0x0000},
+        MemPtrCase{"LD r,(IX+d)", {0xDD, 0x7E, 0xFE}, 0x4FFE}, MemPtrCase{"SBC HL,BC", {0xED, 0x42}, 0x4031},
+        MemPtrCase{"RLD", {0xED, 0x6F}, 0x4031}, MemPtrCase{"BIT b,(HL) leaves it", {0xCB, 0x46}, 0xAAAA}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(CoreTest, BitOnMemoryShowsMemPtrInYAndX) {
@@ -461,18 +457,17 @@ TEST_P(AccessLog, HoldsTheDataAccessesOfTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Core, AccessLog,
-    ::testing::Values(
-        LogCase{"fetches only", {0xDD, 0x21, 0x00, 0x40}, {}},
-        LogCase{"LD A,(nn)", {0x3A, 0x34, 0x12}, {{0x1234, kAccessRead}}},
-        LogCase{"INC (HL) rewrites", {0x34}, {{0x4000, kAccessWrite}}},
-        LogCase{"PUSH BC", {0xC5}, {{0x7FFE, kAccessWrite}, {0x7FFF, kAccessWrite}}},
-        LogCase{"POP BC", {0xC1}, {{0x8000, kAccessRead}, {0x8001, kAccessRead}}},
-        LogCase{"EX (SP),HL rewrites both", {0xE3}, {{0x8000, kAccessWrite}, {0x8001, kAccessWrite}}},
-        LogCase{"CALL", {0xCD, 0, 0x20}, {{0x7FFE, kAccessWrite}, {0x7FFF, kAccessWrite}}},
-        LogCase{"LDI", {0xED, 0xA0}, {{0x4000, kAccessRead}, {0x5000, kAccessWrite}}},
-        LogCase{"RLD", {0xED, 0x6F}, {{0x4000, kAccessWrite}}},
-        LogCase{"SET 0,(IX+5)", {0xDD, 0xCB, 0x05, 0xC6}, {{0x6005, kAccessWrite}}},
-        LogCase{"OUT (C),A touches no memory", {0xED, 0x79}, {}}),
+    ::testing::Values(LogCase{"fetches only", {0xDD, 0x21, 0x00, 0x40}, {}},
+                      LogCase{"LD A,(nn)", {0x3A, 0x34, 0x12}, {{0x1234, kAccessRead}}},
+                      LogCase{"INC (HL) rewrites", {0x34}, {{0x4000, kAccessWrite}}},
+                      LogCase{"PUSH BC", {0xC5}, {{0x7FFE, kAccessWrite}, {0x7FFF, kAccessWrite}}},
+                      LogCase{"POP BC", {0xC1}, {{0x8000, kAccessRead}, {0x8001, kAccessRead}}},
+                      LogCase{"EX (SP),HL rewrites both", {0xE3}, {{0x8000, kAccessWrite}, {0x8001, kAccessWrite}}},
+                      LogCase{"CALL", {0xCD, 0, 0x20}, {{0x7FFE, kAccessWrite}, {0x7FFF, kAccessWrite}}},
+                      LogCase{"LDI", {0xED, 0xA0}, {{0x4000, kAccessRead}, {0x5000, kAccessWrite}}},
+                      LogCase{"RLD", {0xED, 0x6F}, {{0x4000, kAccessWrite}}},
+                      LogCase{"SET 0,(IX+5)", {0xDD, 0xCB, 0x05, 0xC6}, {{0x6005, kAccessWrite}}},
+                      LogCase{"OUT (C),A touches no memory", {0xED, 0x79}, {}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(CoreTest, PushWrapsBelowZero) {
@@ -575,12 +570,12 @@ TEST_F(CoreTest, IndexedBitTestsBelowTheBaseAndWritesNothing) {
 }
 
 TEST_F(CoreTest, IndexHalvesAndTheRealHL) {
-  Load(0, {0xDD, 0x66, 0x01,    // LD H,(IX+1): the real H
-           0xDD, 0x60,          // LD IXH,B
-           0xDD, 0x6D,          // LD IXL,IXL
-           0xDD, 0x2C,          // INC IXL
-           0xFD, 0x7C,          // LD A,IYH
-           0xDD, 0x85});        // ADD A,IXL
+  Load(0, {0xDD, 0x66, 0x01,  // LD H,(IX+1): the real H
+           0xDD, 0x60,        // LD IXH,B
+           0xDD, 0x6D,        // LD IXL,IXL
+           0xDD, 0x2C,        // INC IXL
+           0xFD, 0x7C,        // LD A,IYH
+           0xDD, 0x85});      // ADD A,IXL
   Load(0x4001, {0x77});
   Edit([](z80::CPU& s) { s.IX = 0x4000, s.IY = 0x9900, s.B = 0x12, s.L = 0x34; });
   Step();
@@ -797,8 +792,10 @@ TEST_F(CoreTest, InterruptLeavingHaltReturnsPastIt) {
     Step();
     Step();
     ASSERT_EQ(State().PC, 0x100);
-    if (nmi) cpu.GenNMI();
-    else cpu.GenINT(0);
+    if (nmi)
+      cpu.GenNMI();
+    else
+      cpu.GenINT(0);
     EXPECT_EQ(Step(), nmi ? 4u + 11u : 4u + 13u);
     EXPECT_FALSE(State().Halted);
     EXPECT_EQ(State().PC, nmi ? 0x66 : 0x38);
