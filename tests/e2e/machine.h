@@ -26,7 +26,7 @@ namespace e2e {
 inline constexpr const char* kMonitorPath = TARVEL_BINARY_DIR "/run/rom/MON_v5.bin";
 inline constexpr const char* kSystemPath = TARVEL_BINARY_DIR "/run/rom/CPM_v5.bin";
 inline constexpr size_t kFontOffset = 0x1C00;
-inline constexpr uint64_t kSecond = 2'500'000;  // T-states of one emulated second
+inline constexpr uint64_t kSecond = 2'500'000;     // T-states of one emulated second
 inline constexpr uint64_t kFrame = kSecond / 100;  // how often the screen is read while waiting
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -92,8 +92,7 @@ TEST_F(Monitor, HelpListsEveryCommand) {
 
 TEST_F(Monitor, DumpShowsBytesAndCharacters) {
   m.Poke(0x0100, {'H', 'i', 0x00, 0xFF, 0x41, 0x7E, 0x20, 0x0A, 0x12});
-  EXPECT_EQ(Reply("D 100 9"),
-            (std::vector<std::string>{"0100: 48 69 00 FF 41 7E 20 0A  Hi..A~ .", "0108: 12  ."}));
+  EXPECT_EQ(Reply("D 100 9"), (std::vector<std::string>{"0100: 48 69 00 FF 41 7E 20 0A  Hi..A~ .", "0108: 12  ."}));
   // Without a length: 80h bytes, 16 lines.
   EXPECT_EQ(Reply("d 200").size(), 16u);
   // The dump stops at FFFFh rather than wrapping.

@@ -35,8 +35,7 @@ TEST_F(Programs, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
   m.Command("L");
   const size_t records = (program.size() + 31) / 32 + 2;
   char summary[80];
-  std::snprintf(summary, sizeof summary, "%zu records read, loaded 0100h-%04zXh", records,
-                0x100 + program.size() - 1);
+  std::snprintf(summary, sizeof summary, "%zu records read, loaded 0100h-%04zXh", records, 0x100 + program.size() - 1);
   EXPECT_TRUE(ScreenHas(summary)) << summary << "\n" << m.Screen();
   EXPECT_TRUE(ScreenHas(std::string(records - 1, '.'))) << "one mark per record\n" << m.Screen();
   EXPECT_EQ(Bytes(0x100, program.size()), program);

@@ -1,0 +1,153 @@
+// The ROM images, the font they carry, the Intel HEX writer and the embedded resources.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "resources/resources.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kRun = TARVEL_BINARY_DIR "/run/rom/";
+
+TEST(RomImages, AreEightKilobytesWithTheirEntryPoints) {
+  const auto mon = ReadFile(kRun + "MON_v5.bin");
+  const auto sys = ReadFile(kRun + "CPM_v5.bin");
+  ASSERT_EQ(mon.size(), 8192u);
+  ASSERT_EQ(sys.size(), 8192u);
+  // Every entry of the monitor's table is a jump into the monitor (E000h-FBFFh).
+  for (size_t e = 0; e < 0x15; e += 3) {
+    EXPECT_EQ(mon[e], 0xC3) << e;
+    EXPECT_GE(mon[e + 2], 0xE0) << e;
+    EXPECT_LT(mon[e + 2], 0xFC) << e;
+  }
+  EXPECT_EQ(mon[0x15] | mon[0x16] << 8, 0xFC00);  // the font's address
+  // The system image: the BDOS jump and 17 BIOS jumps, all inside C000h-DFFFh.
+  for (size_t e = 0; e < 18 * 3; e += 3) {
+    EXPECT_EQ(sys[e], 0xC3) << e;
+    EXPECT_GE(sys[e + 2], 0xC0) << e;
+    EXPECT_LT(sys[e + 2], 0xE0) << e;
+  }
+}
+
+TEST(RomImages, FontHasDistinctPrintableGlyphs) {
+  const auto mon = ReadFile(kRun + "MON_v5.bin");
+  ASSERT_EQ(mon.size(), 8192u);
+  auto glyph = [&](int g) { return std::string(mon.begin() + 0x1C00 + 8 * g, mon.begin() + 0x1C00 + 8 * g + 8); };
+  EXPECT_EQ(glyph(0), std::string(8, '\0'));  // space
+  std::set<std::string> seen;
+  for (int g = 0; g < 96; ++g) {
+    EXPECT_TRUE(seen.insert(glyph(g)).second) << "glyph of " << std::hex << 0x20 + g << " repeats";
+    if (g > 0) {
+      EXPECT_NE(glyph(g), std::string(8, '\0')) << std::hex << 0x20 + g;
+    }
+  }
+  // The Cyrillic capitals that have no Latin twin are new shapes (Ю Б Ц Д Ф Г И Й Л П Я У Ж Ь Ы З Ш Э Щ Ч Ъ).
+  for (int k : {0, 2, 3, 4, 6, 7, 9, 10, 12, 16, 17, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31}) {
+    EXPECT_TRUE(seen.insert(glyph(96 + k)).second) << "Cyrillic glyph " << k;
+  }
+}
+
+struct HexRecord {
+  int count, address, type;
+  std::vector<uint8_t> data;
+};
+
+// Parses Intel HEX lines ending in a line feed; fails the test on a malformed line or checksum.
+std::vector<HexRecord> ParseHex(const std::string& text) {
+  std::vector<HexRecord> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_EQ(line[0], ':');
+    std::vector<uint8_t> b;
+    for (size_t i = 1; i + 1 < line.size(); i += 2)
+      b.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+    EXPECT_GE(b.size(), 5u) << line;
+    if (b.size() < 5) break;
+    uint8_t sum = 0;
+    for (uint8_t v : b) sum += v;
+    EXPECT_EQ(sum, 0) << line;
+    EXPECT_EQ(b.size(), b[0] + 5u) << line;
+    EXPECT_EQ(line, [&] {  // upper-case digits
+      std::string u = line;
+      for (auto& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return u;
+    }());
+    out.push_back({b[0], b[1] << 8 | b[2], b[3], {b.begin() + 4, b.end() - 1}});
+  }
+  EXPECT_EQ(text.back(), '\n');
+  return out;
+}
+
+// The shape the loader expects: base 0, 32-byte records counting up from 0100h, the end record.
+void ExpectShape(const std::vector<HexRecord>& recs, const std::vector<uint8_t>& program) {
+  ASSERT_GE(recs.size(), 3u);
+  EXPECT_EQ(recs.front().type, 4);
+  EXPECT_EQ(recs.front().data, (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(recs.back().type, 1);
+  EXPECT_EQ(recs.back().count, 0);
+  std::vector<uint8_t> bytes;
+  for (size_t i = 1; i + 1 < recs.size(); ++i) {
+    EXPECT_EQ(recs[i].type, 0);
+    EXPECT_EQ(recs[i].address, 0x100 + 32 * static_cast<int>(i - 1));
+    if (i + 2 < recs.size()) {
+      EXPECT_EQ(recs[i].count, 32);
+    }
+    bytes.insert(bytes.end(), recs[i].data.begin(), recs[i].data.end());
+  }
+  EXPECT_EQ(bytes, program);
+}
+
+TEST(Resources, SerialTextIsTheTypewriterAsIntelHex) {
+  const auto serial = resources::SerialBytes();
+  const std::string text(serial.begin(), serial.end());
+  ExpectShape(ParseHex(text), ReadFile(TARVEL_BINARY_DIR "/resources/serial.bin"));
+}
+
+TEST(Resources, ProgramImagesAreTheAssembledPrograms) {
+  const auto r1 = resources::RamBytes1();
+  const auto r2 = resources::RamBytes2();
+  EXPECT_EQ(std::vector<uint8_t>(r1.begin(), r1.end()), ReadFile(TARVEL_BINARY_DIR "/resources/ram1.bin"));
+  EXPECT_EQ(std::vector<uint8_t>(r2.begin(), r2.end()), ReadFile(TARVEL_BINARY_DIR "/resources/ram2.bin"));
+  EXPECT_EQ(r1[0], 0x31);  // LD SP,nn: both start at 0100h with their own stack
+  EXPECT_EQ(r2[0], 0x31);
+}
+
+// The HEX writer on sizes around a record boundary.
+TEST(Resources, HexWriterSplitsRecordsAt32Bytes) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarvel-hex-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (size_t n : {1u, 31u, 32u, 33u, 100u}) {
+    std::vector<uint8_t> program(n);
+    for (size_t i = 0; i < n; ++i) program[i] = static_cast<uint8_t>(i * 37 + 11);
+    const auto bin = (dir / "p.bin").string(), hex = (dir / "p.hex").string();
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(n));
+    const std::string cmd = std::string(TARVEL_CMAKE) + " -DIN=" + bin + " -DOUT=" + hex +
+                            " -P " TARVEL_SOURCE_DIR "/resources/mkhex.cmake";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const auto text = ReadFile(hex);
+    const auto recs = ParseHex(std::string(text.begin(), text.end()));
+    EXPECT_EQ(recs.size(), (n + 31) / 32 + 2) << n;
+    ExpectShape(recs, program);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
