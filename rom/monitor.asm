@@ -88,6 +88,9 @@ COLD:   DI
         LD (SAVPC),HL
         XOR A
         LD (ENTRY),A
+        ; page zero first: a processor reset from here on (which keeps the memory map) lands in the
+        ; warm start through 0000h
+        CALL PAGE0
         ; Timer: channel 0 square wave of 30000 clocks (request 4 at about 50 Hz),
         ; channel 1 the serial clock (16 x 9600 baud from 1.5 MHz).
         LD A,36h
