@@ -115,7 +115,8 @@ COLD:   DI
         CALL CLS
         CALL PRINTI
         DB "Tarvel monitor v5.0 for the Okean-240.2",13,10
-        DB "RAM 0100h-B7FFh for programs, BDOS at 0005h. H for help.",13,10,0
+        DB "RAM 0100h-B7FFh for programs, BDOS at 0005h. H for help.",13,10
+        DB "Toolbar 1 or 2 or command L load a program, G 100 runs it.",13,10,0
         JP PROMPT
 
 WARM:   DI

@@ -38,8 +38,9 @@ TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
   const auto rows = m.Rows();
   EXPECT_EQ(rows[0], kBanner);
   EXPECT_EQ(rows[1], "RAM 0100h-B7FFh for programs, BDOS at 0005h. H for help.");
-  EXPECT_EQ(rows[2], ">");
-  for (size_t r = 3; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r;
+  EXPECT_EQ(rows[2], "Toolbar 1 or 2 or command L load a program, G 100 runs it.");
+  EXPECT_EQ(rows[3], ">");
+  for (size_t r = 4; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r;
   // The machine as the monitor leaves it: RAM from 0000h, the system image at C000h, the monitor at
   // E000h, page zero pointing at the warm start and the BDOS.
   auto& c = m.C();
@@ -56,21 +57,26 @@ TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
 
 TEST_F(Monitor, TypedKeysEchoAndEditing) {
   m.Type("abc");
-  EXPECT_EQ(m.Rows()[2], ">abc");
+  EXPECT_EQ(m.Rows()[3], ">abc");
   m.Type("\x08\x08Z");  // two backspaces erase
-  EXPECT_EQ(m.Rows()[2], ">aZ");
+  EXPECT_EQ(m.Rows()[3], ">aZ");
   m.Type("\x03");  // Ctrl+C clears the line
-  EXPECT_EQ(m.Rows()[2], ">");
+  EXPECT_EQ(m.Rows()[3], ">");
   // Cyrillic (KOI-8 codes) and punctuation echo too.
   m.Type("\xE0\xE2!");
-  EXPECT_EQ(m.Rows()[2], ">\xE0\xE2!");
+  EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!");
+  // A key that comes while a timer request is pending: the first read of port 80h acknowledges the
+  // timer only, and the key is taken by the next poll.
+  m.C().Pic().SetIRQ(4);
+  m.Type("7");
+  EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!7");
 }
 
 TEST_F(Monitor, CursorBlinksWhileWaiting) {
   // The cell after the prompt alternates between blank and inverted on the timer requests.
   auto cell = [&] {
     const auto& v = m.C().VideoBlock().memory;
-    const uint8_t line = static_cast<uint8_t>(m.C().VideoRegisters().vShift + 16);
+    const uint8_t line = static_cast<uint8_t>(m.C().VideoRegisters().vShift + 3 * 8);
     return v[1 * 256 + line];
   };
   bool sawOn = false, sawOff = false;
@@ -172,6 +178,18 @@ TEST_F(Monitor, GoRunsAProgramThatReturns) {
   m.Command("G 100");
   EXPECT_EQ(m.Peek(0x0200), 0x5A);
   EXPECT_EQ(Reply("R")[0], "Entered by a warm start:");
+}
+
+TEST_F(Monitor, ProcessorResetComesBackToThePrompt) {
+  // A program stuck in a loop; the reset keeps the memory map, so 0000h leads to the warm start.
+  m.Poke(0x0100, {0x18, 0xFE});  // JR $
+  m.Type("G 100\r");
+  m.Run(kSecond / 10);
+  ASSERT_FALSE(m.AtPrompt());
+  m.C().Reset();
+  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  EXPECT_EQ(Reply("R")[0], "Entered by a warm start:");
+  EXPECT_EQ(m.Rows()[0], kBanner);  // the screen was kept
 }
 
 TEST_F(Monitor, ColourDemonstrationShowsBlock7AndKeepsTheText) {
