@@ -114,7 +114,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
       if constexpr (z <= 1) memPtr = static_cast<uint16_t>(pc + 1);
     }
   } else {
-    LOG_D("Unknown ED opcode: {:02X}\n", Op);
+    LOG_E("Unknown ED opcode: {:02X}\n", Op);
   }
 }
 

@@ -827,7 +827,7 @@ TEST_F(CoreTest, UnknownEdOpcodesAreLoggedNoOperations) {
     LogCapture log;
     EXPECT_EQ(Step(), 8u);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(Level(log.lines[0]), 'D');
+    EXPECT_EQ(Level(log.lines[0]), 'E');
     EXPECT_EQ(Message(log.lines[0]), fmt::format("Unknown ED opcode: {:02X}\n\n", op));
     z80::CPU after = State();
     EXPECT_EQ(after.PC, 2);
