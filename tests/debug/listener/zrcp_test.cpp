@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "debug/listener/listener.h"
 #include "zrcp_fixture.h"
 
 namespace zrcptest {
@@ -505,6 +506,28 @@ TEST_F(ZrcpTest, DeZogSession) {
   EXPECT_EQ(Cmd(c, "quit"), "Sayonara baby\n" + std::string(kPromptOff));
   EXPECT_TRUE(c.ClosedByServer());
   EXPECT_EQ(c.Drain(10ms), "") << "the two empty lines got one prompt";
+}
+
+}  // namespace
+}  // namespace zrcptest
+
+namespace zrcptest {
+namespace {
+
+TEST_F(ZrcpTest, SetupTcpHandlerPrintsAListenFailureAndReturns) {
+  config::TarvelConfig c = conf;
+  c.Debugger.Enabled = true;
+  c.Debugger.Host = "127.0.0.1";
+  c.Debugger.Port = zrcp->Port();  // taken
+  LogCapture log;
+  ::testing::internal::CaptureStdout();
+  debug::listener::SetupTcpHandler(c, *machine, *dis);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(log.Has("I", "Ready for debugger connections on 127.0.0.1:" + std::to_string(zrcp->Port())));
+  EXPECT_TRUE(out.starts_with("listen tcp4 127.0.0.1:")) << out;
+  EXPECT_TRUE(out.ends_with("\n")) << out;
+  // No server: the hook does nothing.
+  With([](auto& m) { debug::listener::BreakpointHit(m, 1, 0); });
 }
 
 }  // namespace
