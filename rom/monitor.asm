@@ -866,15 +866,23 @@ CURHIDE:
 CLS:    PUSH HL
         PUSH DE
         PUSH BC
-        LD A,VIDCFG
-        OUT (P_MCFG),A
+        ; a column at a time, with a look at the keyboard between (the key latch holds one key only)
         LD HL,VIDWIN
-        LD DE,VIDWIN+1
-        LD BC,3FFFh
+CL1:    LD A,VIDCFG
+        OUT (P_MCFG),A
+        LD D,H
+        LD E,L
+        INC DE
+        LD BC,255
         LD (HL),0
         LDIR
+        EX DE,HL
         LD A,RUNCFG
         OUT (P_MCFG),A
+        CALL POLL
+        LD A,H
+        CP (VIDWIN+4000h)/256
+        JR NZ,CL1
         XOR A
         LD (CURX),A
         LD (CURY),A

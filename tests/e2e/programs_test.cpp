@@ -41,12 +41,12 @@ TEST_F(Programs, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
   EXPECT_EQ(Bytes(0x100, program.size()), program);
 
   // The typewriter: greets through function 9, echoes keys, Ctrl+C goes back to the monitor.
-  m.Type("G 100\r");
-  ASSERT_TRUE(m.RunUntilScreenHas("Type away.")) << m.Screen();
+  // Typed ahead while the program clears the screen and prints its table: nothing is lost.
+  m.Type("G 100\rOkean\r240");
+  ASSERT_TRUE(m.RunUntilScreenHas("Okean\n240\n")) << m.Screen();
   EXPECT_TRUE(ScreenHas("Tarvel typewriter"));
   EXPECT_TRUE(ScreenHas("P Q R S T U V W X Y Z [ \\ ] ^ _"));
-  m.Type("Okean\r240");
-  EXPECT_TRUE(ScreenHas("Okean\n240\n")) << m.Screen();
+  EXPECT_TRUE(ScreenHas("Type away."));
   m.Type("\x03");
   ASSERT_TRUE(m.RunUntilPrompt());
   EXPECT_TRUE(ScreenHas("Bye."));
