@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "nanotime/nanotime.h"
 #include "settings.h"
 
@@ -54,7 +56,9 @@ std::string_view KeyName(int qtKey, Qt::KeyboardModifiers modifiers) {
 }
 
 Display::Display(QWidget* parent)
-    : QWidget(parent), image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_ARGB32) {
+    // 0xAARRGGBB words as the renderer writes them; every pixel is opaque, so the opaque format paints
+    // without blending.
+    : QWidget(parent), image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32) {
   image_.fill(QColor(0xEE, 0xEE, 0xEE));
   setFixedSize(ruzoz240::kRasterSize, ruzoz240::kRasterSize);
   setFocusPolicy(Qt::NoFocus);
@@ -110,6 +114,13 @@ void MainWindow::StartScreenLoop() {
   screenTimer_->start(kFrameIntervalMs);
 }
 
+namespace {
+bool sameFrame(const ruzoz240::Frame& a, const ruzoz240::Frame& b) {
+  return a.colorMode == b.colorMode && a.palette == b.palette && a.bgColor == b.bgColor && a.vShift == b.vShift &&
+         a.hShift == b.hShift && std::memcmp(a.vram.data(), b.vram.data(), a.vram.size()) == 0;
+}
+}  // namespace
+
 void MainWindow::ScreenFrame() {
   const bool measure = meter_.NextFrame();
   int width = 0, height = 0;
@@ -124,8 +135,13 @@ void MainWindow::ScreenFrame() {
       debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
     }
   });
-  ruzoz240::RenderFrame(frame_, reinterpret_cast<uint32_t*>(display_->Image().bits()));
-  display_->update();
+  // An unchanged frame would paint the same picture again: most of the cost of a frame is the painting.
+  if (!shownValid_ || !sameFrame(frame_, shown_)) {
+    ruzoz240::RenderFrame(frame_, reinterpret_cast<uint32_t*>(display_->Image().bits()));
+    display_->update();
+    shown_ = frame_;
+    shownValid_ = true;
+  }
   if (measure) {
     meter_.Measure(nanotime::Now(), cycles);
     label_->setText(QString::fromStdString(

@@ -92,6 +92,8 @@ class MainWindow : public QWidget {
   QTimer* screenTimer_ = nullptr;
   emulator::Meter meter_;
   ruzoz240::Frame frame_;
+  ruzoz240::Frame shown_;  // what the raster shows now
+  bool shownValid_ = false;
 };
 
 // The control-key shortcuts Ctrl+A .. Ctrl+Z on the window, each delivering 01h .. 1Ah.

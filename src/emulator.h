@@ -87,12 +87,20 @@ class Pacer {
   template <class Target>
   void timerClock(Target& target) {
     target.TimerClk();
-    shared_.timerTicks.fetch_add(1, std::memory_order_relaxed);
+    ++batchTimerTicks_;
+  }
+  // The batch's timer clocks reach the shared count in one addition when the batch ends.
+  void publishTimerTicks() {
+    if (batchTimerTicks_ == 0) return;
+    shared_.timerTicks.fetch_add(batchTimerTicks_, std::memory_order_relaxed);
+    batchTimerTicks_ = 0;
   }
   template <class Target>
   void serveReset(Target& target) {
     if (shared_.needReset.load(std::memory_order_relaxed) && shared_.needReset.exchange(false)) target.Reset();
   }
+  template <class Target>
+  void runNormal(Target& target, int64_t now);
   template <class Target>
   void runFullSpeed(Target& target, int64_t now);
   void capLag(int64_t now);
@@ -104,6 +112,7 @@ class Pacer {
   int64_t tmrT_ = 0;  // when the last timer clock fell due
   uint64_t cpuTicks_ = 0;
   uint64_t nextTick_ = 0;
+  uint64_t batchTimerTicks_ = 0;
 };
 
 template <class Target>
@@ -123,12 +132,18 @@ bool Pacer::tick(Target& target) {
 
 template <class Target>
 void Pacer::RunBatch(Target& target) {
-  int64_t now = clock_();
+  const int64_t now = clock_();
   capLag(now);
   if (shared_.fullSpeed.load(std::memory_order_relaxed)) {
     runFullSpeed(target, now);
-    return;
+  } else {
+    runNormal(target, now);
   }
+  publishTimerTicks();
+}
+
+template <class Target>
+void Pacer::runNormal(Target& target, int64_t now) {
   const int64_t cpuStep = shared_.cpuClkPeriod.load(std::memory_order_relaxed) + kCpuTickCostNs;
   const int64_t tmrStep = shared_.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
   for (;;) {

@@ -16,6 +16,7 @@
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
+#include "resources/resources.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
 #include "z80/dis/z80disasm.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
   // Loads both ROM images; a missing or short one ends the process with status 1.
   ruzoz240::Machine machine(ruzoz240::NewComputer(conf, *debugger), *debugger);
 
+  // The machine receives the built-in HEX text over its serial line like any other data.
+  machine.With([](ruzoz240::ComputerType& c) { c.SetSerialBytes(resources::SerialBytes()); });
+
   // Start-up goes on whatever the loads give; the floppy side logs its own failures.
   if (conf.FDC.AutoLoadB) (void)machine.LoadFloppy(0);
   if (conf.FDC.AutoLoadC) (void)machine.LoadFloppy(1);
@@ -59,10 +63,11 @@ int main(int argc, char** argv) {
 
   // The toolkit only from here on: failures above never need a display.
   QApplication application(argc, argv);
-  app::MainWindow window(machine, conf, emulator::SharedState(), app::Programs{});
+  app::MainWindow window(machine, conf, emulator::SharedState(),
+                         app::Programs{resources::RamBytes1(), resources::RamBytes2()});
 
   emulator::Pacer pacer(emulator::SharedState(), nanotime::Now);
-  std::jthread emulatorThread([&](std::stop_token) {
+  std::thread emulatorThread([&] {
     emulator::RunLoop(cancel.get_token(), pacer, machine.Mutex(), machine.UnlockedComputer(), nanotime::Now);
   });
 

@@ -145,8 +145,16 @@ TEST_F(WindowTest, FramesPaintTheMachineScreenAndEveryFiftiethUpdatesTheLabel) {
   EXPECT_EQ(img.pixel(lit, 2), background);
   EXPECT_EQ(img.pixel((lit + 1) % 512, 0), background);
 
-  // The constructor drew frame 1 and this test frame 2: the label changes on frame 50 only.
-  for (int f = 3; f < 50; ++f) window->ScreenFrame();
+  // A change of the video registers alone repaints too (the frame is redrawn only when something changed).
+  const QRgb before = img.pixel(lit, 0);
+  C().IOWrite(0xE1, 0x01);  // monochrome, palette 1
+  window->ScreenFrame();
+  EXPECT_EQ(img.pixel(lit, 0), C().GetPixel(static_cast<uint16_t>(lit), 0));
+  EXPECT_NE(img.pixel(lit, 0), before);
+  C().IOWrite(0xE1, 0x00);
+
+  // The constructor drew frame 1 and this test frames 2 and 3: the label changes on frame 50 only.
+  for (int f = 4; f < 50; ++f) window->ScreenFrame();
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");
   window->ScreenFrame();
   const QRegularExpression form(
