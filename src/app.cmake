@@ -26,7 +26,7 @@ if(TARVEL_GUI)
   string(TIMESTAMP TARVEL_BUILD_TIME_TEXT "%Y-%m-%dT%H:%M:%S")
 
   add_executable(tarvel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-  target_link_libraries(tarvel PRIVATE tarvel_shell tarvel_debug tarvel_z80_dis tarvel_resources)
+  target_link_libraries(tarvel PRIVATE tarvel_shell tarvel_debug tarvel_debug_listener tarvel_z80_dis tarvel_resources)
   target_compile_definitions(tarvel PRIVATE
     TARVEL_VERSION="${TARVEL_VERSION_TEXT}" TARVEL_BUILD_TIME="${TARVEL_BUILD_TIME_TEXT}")
   set_target_properties(tarvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVEL_RUN_DIR})

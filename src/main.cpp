@@ -13,6 +13,7 @@
 #include "appWindow.h"
 #include "config/config.h"
 #include "debug/debuger.h"
+#include "debug/listener/listener.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
@@ -66,12 +67,17 @@ int main(int argc, char** argv) {
   app::MainWindow window(machine, conf, emulator::SharedState(),
                          app::Programs{resources::RamBytes1(), resources::RamBytes2()});
 
-  emulator::Pacer pacer(emulator::SharedState(), nanotime::Now);
+  // A step that stopped at a breakpoint is told to the remote client; the loop holds the machine lock.
+  emulator::Pacer pacer(emulator::SharedState(), nanotime::Now, [&machine](uint16_t value, uint8_t kind) {
+    debug::listener::BreakpointHit(machine.UnlockedComputer(), value, kind);
+  });
   std::thread emulatorThread([&] {
     emulator::RunLoop(cancel.get_token(), pacer, machine.Mutex(), machine.UnlockedComputer(), nanotime::Now);
   });
 
   window.StartScreenLoop();
+
+  if (conf.Debugger.Enabled) debug::listener::SetupTcpHandler(conf, machine, *disassembler);
 
   std::signal(SIGTERM, requestQuit);
   std::signal(SIGINT, requestQuit);
