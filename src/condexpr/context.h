@@ -3,6 +3,7 @@
 // when a condition is compiled, so evaluating reads a field here and never looks a name up. Building a
 // context is a handful of stores of register values.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -39,47 +40,46 @@ struct Context {
   MemReader readMem = nullptr;
   void* memOpaque = nullptr;
 
-  Value Get(uint8_t slot) const {
-    if (slot >= kPeek) {
-      if (slot >= kSlotCount || readMem == nullptr) return Value::Nil();
-      return Value::Function(slot == kPeek ? kFuncPeek : kFuncPeekW);
-    }
-    if (!(present & (uint32_t{1} << slot))) return Value::Nil();
-    switch (slot) {
-      case kA: return Value::U8(a);
-      case kB: return Value::U8(b);
-      case kC: return Value::U8(c);
-      case kD: return Value::U8(d);
-      case kE: return Value::U8(e);
-      case kH: return Value::U8(h);
-      case kL: return Value::U8(l);
-      case kAAlt: return Value::U8(aAlt);
-      case kBAlt: return Value::U8(bAlt);
-      case kCAlt: return Value::U8(cAlt);
-      case kDAlt: return Value::U8(dAlt);
-      case kEAlt: return Value::U8(eAlt);
-      case kHAlt: return Value::U8(hAlt);
-      case kLAlt: return Value::U8(lAlt);
-      case kPC: return Value::U16(pc);
-      case kSP: return Value::U16(sp);
-      case kIX: return Value::U16(ix);
-      case kIY: return Value::U16(iy);
-      case kZF: return Value::Boolean(f & 0x40);
-      case kSF: return Value::Boolean(f & 0x80);
-      case kNF: return Value::Boolean(f & 0x02);
-      case kPF: return Value::Boolean(f & 0x04);
-      case kHF: return Value::Boolean(f & 0x10);
-      case kYF: return Value::Boolean(f & 0x20);
-      case kXF: return Value::Boolean(f & 0x08);
-      case kCF: return Value::Boolean(f & 0x01);
-      case kBC: return Value::U16(static_cast<uint16_t>(b << 8 | c));
-      case kDE: return Value::U16(static_cast<uint16_t>(d << 8 | e));
-      case kHL: return Value::U16(static_cast<uint16_t>(h << 8 | l));
-      case kAF: return Value::U16(static_cast<uint16_t>(a << 8 | f));
-      default: return Value::Nil();
-    }
-  }
+  bool has(uint8_t slot) const { return present & (uint32_t{1} << slot); }
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+  inline Value Get(uint8_t slot) const;
 };
+
+// How a slot is read from the context: its shape and where its bytes are.
+enum class SlotShape : uint8_t { Byte, Word, Flag, Pair, Func, None };
+struct SlotInfo {
+  SlotShape shape = SlotShape::None;
+  uint8_t off = 0;   // byte, word, flag register or high byte of a pair
+  uint8_t off2 = 0;  // low byte of a pair
+  uint8_t mask = 0;  // flag bit
+};
+SlotInfo SlotInfoOf(uint8_t slot);
+
+inline uint16_t ReadWord(const Context& c, uint8_t off) {
+  uint16_t v;
+  __builtin_memcpy(&v, c.bytes() + off, sizeof v);
+  return v;
+}
+
+// Reads a slot described by info; no presence check.
+inline Value ReadSlot(const Context& c, const SlotInfo& info) {
+  switch (info.shape) {
+    case SlotShape::Byte: return Value::U8(c.bytes()[info.off]);
+    case SlotShape::Word: return Value::U16(ReadWord(c, info.off));
+    case SlotShape::Flag: return Value::Boolean(c.bytes()[info.off] & info.mask);
+    case SlotShape::Pair: return Value::U16(static_cast<uint16_t>(c.bytes()[info.off] << 8 | c.bytes()[info.off2]));
+    default: return Value::Nil();
+  }
+}
+
+inline Value Context::Get(uint8_t slot) const {
+  if (slot >= kPeek) {
+    if (slot >= kSlotCount || readMem == nullptr) return Value::Nil();
+    return Value::Function(slot == kPeek ? kFuncPeek : kFuncPeekW);
+  }
+  if (!has(slot)) return Value::Nil();
+  return ReadSlot(*this, SlotInfoOf(slot));
+}
 
 // The slot of a context name ("A", "A'", "PC", "ZF", "PEEKW", ...), or kNoSlot. Exact, case-sensitive.
 uint8_t LookupSlot(std::string_view name);

@@ -13,27 +13,34 @@ uint32_t maxDepth(const std::vector<EvaluablePtr>& nodes) {
   for (const auto& n : nodes) d = std::max(d, n->Depth());
   return d;
 }
+
+common::Error kindError(std::string_view expected, const Value& v) {
+  return common::Error(fmt::format("expected {} but got {} ({})", expected, ToText(v), KindName(v.kind)));
+}
 }  // namespace
 
-common::Result<bool> Evaluable::EvalBool(const Context* param) const {
-  Value v;
-  common::Error err;
-  if (!Eval(param, v, err)) return std::unexpected(std::move(err));
-  bool b;
-  if (!convertToBool(v, b)) {
-    return common::fail(fmt::format("expected bool but got {} ({})", ToText(v), KindName(v.kind)));
+bool Evaluable::testSlow(const Value& v, bool& out, common::Error& err) {
+  if (v.failed()) return false;
+  if (!convertToBool(v, out)) {
+    err = kindError("bool", v);
+    return false;
   }
+  return true;
+}
+
+common::Result<bool> Evaluable::EvalBool(const Context* param) const {
+  common::Error err;
+  bool b = false;
+  if (!Test(param, b, err)) return std::unexpected(std::move(err));
   return b;
 }
 
 common::Result<uint64_t> Evaluable::EvalUint(const Context* param) const {
-  Value v;
   common::Error err;
-  if (!Eval(param, v, err)) return std::unexpected(std::move(err));
+  const Value v = Eval(param, err);
+  if (v.failed()) return std::unexpected(std::move(err));
   uint64_t n;
-  if (!convertToUint(v, n)) {
-    return common::fail(fmt::format("expected number but got {} ({})", ToText(v), KindName(v.kind)));
-  }
+  if (!convertToUint(v, n)) return std::unexpected(kindError("number", v));
   return n;
 }
 
@@ -44,54 +51,70 @@ common::Result<int64_t> Evaluable::EvalInt(const Context* param) const {
 }
 
 common::Result<std::string> Evaluable::EvalString(const Context* param) const {
-  Value v;
   common::Error err;
-  if (!Eval(param, v, err)) return std::unexpected(std::move(err));
+  const Value v = Eval(param, err);
+  if (v.failed()) return std::unexpected(std::move(err));
   return ToText(v);
 }
 
 ConstNode::ConstNode(const Value& v) : value_(v) {
   if (v.kind == Kind::String) {
-    text_.assign(v.s);
-    value_.s = text_;
+    text_.assign(v.text());
+    value_ = Value::Text(&text_);
   }
 }
+
+ConstNode::ConstNode(std::string_view text) : text_(text), value_(Value::Text(&text_)) {}
 
 VarNode::VarNode(std::string name, std::vector<EvaluablePtr> keys)
     : name_(std::move(name)), slot_(LookupSlot(name_)), keys_(std::move(keys)), depth_(1 + maxDepth(keys_)) {}
 
-bool VarNode::Eval(const Context* param, Value& out, common::Error& err) const {
-  if (keys_.empty()) [[likely]] {
-    out = param ? param->Get(slot_) : Value::Nil();
-    return true;
-  }
-  // Every key is evaluated first; then the first one after the name fails, since no value of the
-  // context has parts.
+Value VarNode::Eval(const Context* param, common::Error& err) const {
+  const Value base = param ? param->Get(slot_) : Value::Nil();
+  if (keys_.empty()) return base;
+  // Every key is evaluated first; then the first one after the name fails.
   Value first;
   for (const auto& k : keys_) {
-    Value kv;
-    if (!k->Eval(param, kv, err)) return false;
+    const Value kv = k->Eval(param, err);
+    if (kv.failed()) return kv;
     if (&k == &keys_.front()) first = kv;
   }
-  Value base = param ? param->Get(slot_) : Value::Nil();
   err = common::Error(fmt::format("unknown parameter '{}' on {}", ToText(first), KindName(base.kind)));
-  return false;
+  return Value::Failed();
 }
 
-CallNode::CallNode(std::unique_ptr<VarNode> path, std::vector<EvaluablePtr> args)
-    : path_(std::move(path)), args_(std::move(args)), depth_(1 + std::max(path_->Depth(), maxDepth(args_))) {}
+EvaluablePtr MakeVar(std::string name, std::vector<EvaluablePtr> keys) {
+  const uint8_t slot = LookupSlot(name);
+  if (keys.empty() && slot < kSlotCount) {
+    const SlotInfo info = SlotInfoOf(slot);
+    switch (info.shape) {
+      case SlotShape::Byte: return std::make_unique<RegNode<SlotShape::Byte>>(slot, info);
+      case SlotShape::Word: return std::make_unique<RegNode<SlotShape::Word>>(slot, info);
+      case SlotShape::Flag: return std::make_unique<RegNode<SlotShape::Flag>>(slot, info);
+      case SlotShape::Pair: return std::make_unique<RegNode<SlotShape::Pair>>(slot, info);
+      default: break;
+    }
+  }
+  return std::make_unique<VarNode>(std::move(name), std::move(keys));
+}
 
-bool CallNode::Eval(const Context* param, Value& out, common::Error& err) const {
-  Value f;
-  if (!path_->Eval(param, f, err)) {
+CallNode::CallNode(std::string name, EvaluablePtr path, std::vector<EvaluablePtr> args)
+    : name_(std::move(name)),
+      path_(std::move(path)),
+      args_(std::move(args)),
+      depth_(1 + std::max(path_->Depth(), maxDepth(args_))) {}
+
+Value CallNode::Eval(const Context* param, common::Error& err) const {
+  const Value f = path_->Eval(param, err);
+  if (f.failed()) {
     err = err.wrap("could not call function");
-    return false;
+    return f;
   }
   if (f.kind != Kind::Func) {
-    err = common::Error(fmt::format("could not call '{}' type {}", path_->name(), KindName(f.kind)));
-    return false;
+    err = common::Error(fmt::format("could not call '{}' type {}", name_, KindName(f.kind)));
+    return Value::Failed();
   }
-  return CallBuiltin(f.u, args_, param, out, err);
+  return CallBuiltin(f.u, args_, param, err);
 }
 
 InfixNode::InfixNode(std::string name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right)
@@ -101,40 +124,43 @@ InfixNode::InfixNode(std::string name, const InfixOps& ops, EvaluablePtr left, E
       right_(std::move(right)),
       depth_(1 + std::max(left_->Depth(), right_->Depth())) {}
 
-bool InfixNode::Eval(const Context* param, Value& out, common::Error& err) const {
-  Value l;
-  if (!left_->Eval(param, l, err)) return false;
-  if (ops_.shortCircuit && ops_.shortCircuit(l, out)) return true;
-  Value r;
-  if (!right_->Eval(param, r, err)) return false;
-  return dispatch(l, r, out, err);
+Value InfixNode::Eval(const Context* param, common::Error& err) const {
+  const Value l = left_->Eval(param, err);
+  if (l.failed()) return l;
+  if (ops_.shortCircuit) {
+    Value decided;
+    if (ops_.shortCircuit(l, decided)) return decided;
+  }
+  const Value r = right_->Eval(param, err);
+  if (r.failed()) return r;
+  return dispatch(l, r, err);
 }
 
-bool InfixNode::dispatch(const Value& l, const Value& r, Value& out, common::Error& err) const {
+Value InfixNode::dispatch(const Value& l, const Value& r, common::Error& err) const {
   if (ops_.number && IsNumber(l.kind) && IsNumber(r.kind)) [[likely]] {
-    return ops_.number(l.u, r.u, out, err);
+    return ops_.number(l.u, r.u, err);
   }
-  if (ops_.boolean && l.kind == Kind::Bool && r.kind == Kind::Bool) return ops_.boolean(l.u, r.u, out, err);
+  if (ops_.boolean && l.kind == Kind::Bool && r.kind == Kind::Bool) return ops_.boolean(l.u, r.u, err);
   if (ops_.number) {
     uint64_t a, b;
-    if (convertToUint(l, a) && convertToUint(r, b)) return ops_.number(a, b, out, err);
+    if (convertToUint(l, a) && convertToUint(r, b)) return ops_.number(a, b, err);
   }
   if (ops_.boolean) {
     bool a, b;
-    if (convertToBool(l, a) && convertToBool(r, b)) return ops_.boolean(a, b, out, err);
+    if (convertToBool(l, a) && convertToBool(r, b)) return ops_.boolean(a, b, err);
   }
-  if (ops_.arbitrary) return ops_.arbitrary(l, r, out, err);
+  if (ops_.arbitrary) return ops_.arbitrary(l, r, err);
   err = common::Error(fmt::format("invalid operation ({}) {} ({})", KindName(l.kind), name_, KindName(r.kind)));
-  return false;
+  return Value::Failed();
 }
 
 PrefixNode::PrefixNode(PrefixOp op, EvaluablePtr operand)
     : op_(op), operand_(std::move(operand)), depth_(1 + operand_->Depth()) {}
 
 common::Result<EvaluablePtr> Fold(EvaluablePtr node) {
-  Value v;
   common::Error err;
-  if (!node->Eval(nullptr, v, err)) return std::unexpected(std::move(err));
+  const Value v = node->Eval(nullptr, err);
+  if (v.failed()) return std::unexpected(std::move(err));
   return std::make_unique<ConstNode>(v);
 }
 

@@ -16,9 +16,9 @@ class Evaluable {
  public:
   virtual ~Evaluable() = default;
 
-  // Evaluates against param (nullptr: no parameter, every name gives no value). On failure gives false
-  // and sets err.
-  virtual bool Eval(const Context* param, Value& out, common::Error& err) const = 0;
+  // Evaluates against param (nullptr: no parameter, every name gives no value). On failure gives a
+  // value of kind Error and sets err.
+  virtual Value Eval(const Context* param, common::Error& err) const = 0;
   // A constant gives one fixed value and ignores the parameter.
   virtual bool IsConst() const { return false; }
   // Nesting depth of the tree below and including this node.
@@ -29,6 +29,20 @@ class Evaluable {
   common::Result<uint64_t> EvalUint(const Context* param) const;
   common::Result<int64_t> EvalInt(const Context* param) const;
   common::Result<std::string> EvalString(const Context* param) const;
+
+  // EvalBool without the result wrapper, for the per-instruction breakpoint test: false with err set on
+  // failure.
+  bool Test(const Context* param, bool& out, common::Error& err) const {
+    const Value v = Eval(param, err);
+    if (v.kind == Kind::Bool) [[likely]] {
+      out = v.u != 0;
+      return true;
+    }
+    return testSlow(v, out, err);
+  }
+
+ private:
+  static bool testSlow(const Value& v, bool& out, common::Error& err);
 };
 
 using EvaluablePtr = std::unique_ptr<Evaluable>;

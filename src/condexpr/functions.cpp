@@ -4,30 +4,25 @@
 
 namespace condexpr {
 
-bool CallBuiltin(uint64_t id, const std::vector<EvaluablePtr>& args, const Context* param, Value& out,
-                 common::Error& err) {
+Value CallBuiltin(uint64_t id, const std::vector<EvaluablePtr>& args, const Context* param, common::Error& err) {
   const std::string_view name = id == kFuncPeek ? "PEEK" : "PEEKW";
   if (args.size() != 1) {
     err = common::Error(fmt::format("{} takes 1 argument but got {}", name, args.size()));
-    return false;
+    return Value::Failed();
   }
-  Value a;
-  if (!args[0]->Eval(param, a, err)) return false;
+  const Value a = args[0]->Eval(param, err);
+  if (a.failed()) return a;
   uint64_t addr;
   if (!convertToUint(a, addr)) {
     err = common::Error(fmt::format("{} address: unexpected {} expected number", name, KindName(a.kind)));
-    return false;
+    return Value::Failed();
   }
   // A function value only exists while the context has a reader.
   const auto at = static_cast<uint16_t>(addr);
-  if (id == kFuncPeek) {
-    out = Value::U8(param->readMem(param->memOpaque, at));
-  } else {
-    const uint8_t lo = param->readMem(param->memOpaque, at);
-    const uint8_t hi = param->readMem(param->memOpaque, static_cast<uint16_t>(at + 1));
-    out = Value::U16(static_cast<uint16_t>(hi << 8 | lo));
-  }
-  return true;
+  if (id == kFuncPeek) return Value::U8(param->readMem(param->memOpaque, at));
+  const uint8_t lo = param->readMem(param->memOpaque, at);
+  const uint8_t hi = param->readMem(param->memOpaque, static_cast<uint16_t>(at + 1));
+  return Value::U16(static_cast<uint16_t>(hi << 8 | lo));
 }
 
 }  // namespace condexpr

@@ -8,7 +8,6 @@
 
 namespace condexpr {
 
-bool CallBuiltin(uint64_t id, const std::vector<EvaluablePtr>& args, const Context* param, Value& out,
-                 common::Error& err);
+Value CallBuiltin(uint64_t id, const std::vector<EvaluablePtr>& args, const Context* param, common::Error& err);
 
 }  // namespace condexpr

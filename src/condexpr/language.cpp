@@ -44,7 +44,7 @@ void initiate(Operator& op, const std::string& name) {
   if (in == nullptr) return;
   const InfixOps ops = in->ops;
   in->builder = [name, ops](EvaluablePtr l, EvaluablePtr r) -> EvaluablePtr {
-    return std::make_unique<InfixNode>(name, ops, std::move(l), std::move(r));
+    return MakeInfix(name, ops, std::move(l), std::move(r));
   };
 }
 
@@ -115,7 +115,7 @@ Language PrefixOperator(const std::string& name, PrefixOp op) {
     auto operand = p.ParseNextExpression();
     if (!operand) return operand;
     const bool constant = (*operand)->IsConst();
-    auto node = checkDepth(std::make_unique<PrefixNode>(op, std::move(*operand)));
+    auto node = checkDepth(MakePrefix(op, std::move(*operand)));
     if (!node || !constant) return node;
     return Fold(std::move(*node));
   };
@@ -124,11 +124,11 @@ Language PrefixOperator(const std::string& name, PrefixOp op) {
 
 Language Constant(const std::string& keyword, const Value& v) {
   Language l;
-  const std::string text(v.s);  // a text constant keeps its own copy
-  l.prefixes[makePrefixKey(keyword)] = [v, text](Parser& p) -> common::Result<EvaluablePtr> {
-    Value c = v;
-    if (c.kind == Kind::String) c.s = text;
-    return p.Const(c);
+  const bool isText = v.kind == Kind::String;
+  const std::string text = isText ? std::string(v.text()) : std::string();  // the rule keeps its own copy
+  l.prefixes[makePrefixKey(keyword)] = [v, isText, text](Parser& p) -> common::Result<EvaluablePtr> {
+    if (isText) return p.ConstText(text);
+    return p.Const(v);
   };
   return l;
 }

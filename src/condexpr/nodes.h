@@ -8,13 +8,14 @@
 
 namespace condexpr {
 
-// Operations on operands that already have the right kind; false with err set on failure.
-using NumberOp = bool (*)(uint64_t a, uint64_t b, Value& out, common::Error& err);
-using BoolOp = bool (*)(bool a, bool b, Value& out, common::Error& err);
-using ArbitraryOp = bool (*)(const Value& a, const Value& b, Value& out, common::Error& err);
+// Operations on operands that already have the right kind; a value of kind Error, with err set, on
+// failure.
+using NumberOp = Value (*)(uint64_t a, uint64_t b, common::Error& err);
+using BoolOp = Value (*)(bool a, bool b, common::Error& err);
+using ArbitraryOp = Value (*)(const Value& a, const Value& b, common::Error& err);
 // Decides the result from the left value alone when it can; true when it did.
 using ShortCircuitOp = bool (*)(const Value& left, Value& out);
-using PrefixOp = bool (*)(const Value& v, Value& out, common::Error& err);
+using PrefixOp = Value (*)(const Value& v, common::Error& err);
 
 // Longest chain of nested nodes a condition may have: evaluation recurses over it.
 constexpr uint32_t kMaxDepth = 1000;
@@ -22,40 +23,67 @@ constexpr uint32_t kMaxDepth = 1000;
 class ConstNode final : public Evaluable {
  public:
   explicit ConstNode(const Value& v);
-  bool Eval(const Context*, Value& out, common::Error&) const override {
-    out = value_;
-    return true;
-  }
+  explicit ConstNode(std::string_view text);
+  ConstNode(const ConstNode&) = delete;  // a text value points into the node
+  ConstNode& operator=(const ConstNode&) = delete;
+  Value Eval(const Context*, common::Error&) const override { return value_; }
   bool IsConst() const override { return true; }
   const Value& value() const { return value_; }
 
  private:
-  std::string text_;  // owns a String value's characters
+  std::string text_;
   Value value_;
 };
 
+// A name of the context, with optional further keys of a path (which always fail, since no value of the
+// context has parts).
 class VarNode final : public Evaluable {
  public:
   VarNode(std::string name, std::vector<EvaluablePtr> keys);
-  bool Eval(const Context* param, Value& out, common::Error& err) const override;
+  Value Eval(const Context* param, common::Error& err) const override;
   uint32_t Depth() const override { return depth_; }
-  const std::string& name() const { return name_; }
 
  private:
   std::string name_;
   uint8_t slot_;
-  std::vector<EvaluablePtr> keys_;  // the path after the first name
+  std::vector<EvaluablePtr> keys_;
   uint32_t depth_;
 };
 
+// A register of the context read straight from its bytes.
+template <SlotShape S>
+class RegNode final : public Evaluable {
+ public:
+  RegNode(uint8_t slot, SlotInfo info) : slot_(slot), info_(info) {}
+  Value Eval(const Context* param, common::Error&) const override {
+    if (param == nullptr || !param->has(slot_)) return Value::Nil();
+    const uint8_t* b = param->bytes();
+    if constexpr (S == SlotShape::Byte) return Value::U8(b[info_.off]);
+    if constexpr (S == SlotShape::Word) return Value::U16(ReadWord(*param, info_.off));
+    if constexpr (S == SlotShape::Flag) return Value::Boolean(b[info_.off] & info_.mask);
+    if constexpr (S == SlotShape::Pair) return Value::U16(static_cast<uint16_t>(b[info_.off] << 8 | b[info_.off2]));
+    return Value::Nil();
+  }
+  uint8_t slot() const { return slot_; }
+  const SlotInfo& info() const { return info_; }
+
+ private:
+  uint8_t slot_;
+  SlotInfo info_;
+};
+
+// The node for a bare name: a register node where the name is a register, else a VarNode.
+EvaluablePtr MakeVar(std::string name, std::vector<EvaluablePtr> keys);
+
 class CallNode final : public Evaluable {
  public:
-  CallNode(std::unique_ptr<VarNode> path, std::vector<EvaluablePtr> args);
-  bool Eval(const Context* param, Value& out, common::Error& err) const override;
+  CallNode(std::string name, EvaluablePtr path, std::vector<EvaluablePtr> args);
+  Value Eval(const Context* param, common::Error& err) const override;
   uint32_t Depth() const override { return depth_; }
 
  private:
-  std::unique_ptr<VarNode> path_;
+  std::string name_;
+  EvaluablePtr path_;
   std::vector<EvaluablePtr> args_;
   uint32_t depth_;
 };
@@ -70,25 +98,30 @@ struct InfixOps {
 class InfixNode final : public Evaluable {
  public:
   InfixNode(std::string name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right);
-  bool Eval(const Context* param, Value& out, common::Error& err) const override;
+  Value Eval(const Context* param, common::Error& err) const override;
   uint32_t Depth() const override { return depth_; }
+  // The operation chosen by the operands' kinds.
+  Value dispatch(const Value& l, const Value& r, common::Error& err) const;
+  const Evaluable* left() const { return left_.get(); }
+  const Evaluable* right() const { return right_.get(); }
 
  private:
-  bool dispatch(const Value& l, const Value& r, Value& out, common::Error& err) const;
-
   std::string name_;  // short: kept inline, no allocation of its own
   InfixOps ops_;
   EvaluablePtr left_, right_;
   uint32_t depth_;
 };
 
+// An infix node for the operator, or a faster equivalent where the operands allow one.
+EvaluablePtr MakeInfix(const std::string& name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right);
+
 class PrefixNode final : public Evaluable {
  public:
   PrefixNode(PrefixOp op, EvaluablePtr operand);
-  bool Eval(const Context* param, Value& out, common::Error& err) const override {
-    Value v;
-    if (!operand_->Eval(param, v, err)) return false;
-    return op_(v, out, err);
+  Value Eval(const Context* param, common::Error& err) const override {
+    const Value v = operand_->Eval(param, err);
+    if (v.failed()) return v;
+    return op_(v, err);
   }
   uint32_t Depth() const override { return depth_; }
 
@@ -97,6 +130,8 @@ class PrefixNode final : public Evaluable {
   EvaluablePtr operand_;
   uint32_t depth_;
 };
+
+EvaluablePtr MakePrefix(PrefixOp op, EvaluablePtr operand);
 
 // Evaluates a node made of constants once and gives the resulting constant.
 common::Result<EvaluablePtr> Fold(EvaluablePtr node);

@@ -1,4 +1,5 @@
-// What the operators of the condition language compute. Numbers are unsigned 64-bit and wrap.
+// What the operators of the condition language compute (numbers are unsigned 64-bit and wrap), and the
+// fused nodes that do the common breakpoint tests in one step.
 
 #include <fmt/format.h>
 
@@ -7,104 +8,257 @@
 namespace condexpr::ops {
 
 namespace {
-bool number(uint64_t v, Value& out) {
-  out = Value::Number(v);
-  return true;
-}
-bool truth(bool v, Value& out) {
-  out = Value::Boolean(v);
-  return true;
-}
+common::Error divisionByZero() { return common::Error("division by zero"); }
 }  // namespace
 
-bool Add(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(a + b, out); }
-bool Sub(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(a - b, out); }
-bool Mul(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(a * b, out); }
-bool Div(uint64_t a, uint64_t b, Value& out, common::Error& err) {
+Value Add(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a + b); }
+Value Sub(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a - b); }
+Value Mul(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a * b); }
+Value Div(uint64_t a, uint64_t b, common::Error& err) {
   if (b == 0) {
-    err = common::Error("division by zero");
-    return false;
+    err = divisionByZero();
+    return Value::Failed();
   }
-  return number(a / b, out);
+  return Value::Number(a / b);
 }
-bool Mod(uint64_t a, uint64_t b, Value& out, common::Error& err) {
+Value Mod(uint64_t a, uint64_t b, common::Error& err) {
   if (b == 0) {
-    err = common::Error("division by zero");
-    return false;
+    err = divisionByZero();
+    return Value::Failed();
   }
-  return number(a % b, out);
+  return Value::Number(a % b);
 }
-bool Gt(uint64_t a, uint64_t b, Value& out, common::Error&) { return truth(a > b, out); }
-bool Ge(uint64_t a, uint64_t b, Value& out, common::Error&) { return truth(a >= b, out); }
-bool Lt(uint64_t a, uint64_t b, Value& out, common::Error&) { return truth(a < b, out); }
-bool Le(uint64_t a, uint64_t b, Value& out, common::Error&) { return truth(a <= b, out); }
-bool EqNumber(uint64_t a, uint64_t b, Value& out, common::Error&) { return truth(a == b, out); }
-bool NeNumber(uint64_t a, uint64_t b, Value& out, common::Error&) { return truth(a != b, out); }
+Value Gt(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a > b); }
+Value Ge(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a >= b); }
+Value Lt(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a < b); }
+Value Le(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a <= b); }
+Value EqNumber(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a == b); }
+Value NeNumber(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a != b); }
 
-bool Xor(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(a ^ b, out); }
-bool And(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(a & b, out); }
-bool Or(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(a | b, out); }
-bool Shl(uint64_t a, uint64_t b, Value& out, common::Error&) { return number(b >= 64 ? 0 : a << b, out); }
-bool Shr(uint64_t a, uint64_t b, Value& out, common::Error&) {
+Value Xor(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a ^ b); }
+Value And(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a & b); }
+Value Or(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a | b); }
+Value Shl(uint64_t a, uint64_t b, common::Error&) { return Value::Number(b >= 64 ? 0 : a << b); }
+Value Shr(uint64_t a, uint64_t b, common::Error&) {
   // Arithmetic: from 2^63 up ones come in from the left.
-  const auto s = static_cast<int64_t>(a);
-  return number(static_cast<uint64_t>(s >> (b >= 64 ? 63 : b)), out);
+  return Value::Number(static_cast<uint64_t>(static_cast<int64_t>(a) >> (b >= 64 ? 63 : b)));
 }
 
-bool EqBool(bool a, bool b, Value& out, common::Error&) { return truth(a == b, out); }
-bool NeBool(bool a, bool b, Value& out, common::Error&) { return truth(a != b, out); }
-bool LogicalAnd(bool a, bool b, Value& out, common::Error&) { return truth(a && b, out); }
-bool LogicalOr(bool a, bool b, Value& out, common::Error&) { return truth(a || b, out); }
+Value EqBool(bool a, bool b, common::Error&) { return Value::Boolean(a == b); }
+Value NeBool(bool a, bool b, common::Error&) { return Value::Boolean(a != b); }
+Value LogicalAnd(bool a, bool b, common::Error&) { return Value::Boolean(a && b); }
+Value LogicalOr(bool a, bool b, common::Error&) { return Value::Boolean(a || b); }
 
 namespace {
-// Only two texts with the same characters are equal as they are.
+// As they are, only two texts with the same characters are equal.
 bool sameValue(const Value& a, const Value& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case Kind::String: return a.s == b.s;
+    case Kind::String: return a.text() == b.text();
     case Kind::Func: return false;
     default: return a.u == b.u;
   }
 }
 }  // namespace
-bool EqArbitrary(const Value& a, const Value& b, Value& out, common::Error&) { return truth(sameValue(a, b), out); }
-bool NeArbitrary(const Value& a, const Value& b, Value& out, common::Error&) {
-  return truth(!sameValue(a, b), out);
-}
+Value EqArbitrary(const Value& a, const Value& b, common::Error&) { return Value::Boolean(sameValue(a, b)); }
+Value NeArbitrary(const Value& a, const Value& b, common::Error&) { return Value::Boolean(!sameValue(a, b)); }
 
 // Only genuine truth values decide early; 0 or no value on the left still evaluates the right side.
 bool AndShortCircuit(const Value& l, Value& out) {
-  if (l.kind == Kind::Bool && l.u == 0) return truth(false, out);
-  return false;
+  if (l.kind != Kind::Bool || l.u != 0) return false;
+  out = Value::Boolean(false);
+  return true;
 }
 bool OrShortCircuit(const Value& l, Value& out) {
-  if (l.kind == Kind::Bool && l.u != 0) return truth(true, out);
-  return false;
+  if (l.kind != Kind::Bool || l.u == 0) return false;
+  out = Value::Boolean(true);
+  return true;
 }
 
-bool Negate(const Value& v, Value& out, common::Error& err) {
+Value Negate(const Value& v, common::Error& err) {
   uint64_t n;
   if (!convertToUint(v, n)) {
     err = common::Error(fmt::format("unexpected {}({}) expected number", ToText(v), KindName(v.kind)));
-    return false;
+    return Value::Failed();
   }
-  return number(0 - n, out);
+  return Value::Number(0 - n);
 }
-bool Complement(const Value& v, Value& out, common::Error& err) {
+Value Complement(const Value& v, common::Error& err) {
   uint64_t n;
   if (!convertToUint(v, n)) {
     err = common::Error(fmt::format("unexpected {} expected number", KindName(v.kind)));
-    return false;
+    return Value::Failed();
   }
-  return number(~n, out);
+  return Value::Number(~n);
 }
-bool Not(const Value& v, Value& out, common::Error& err) {
+Value Not(const Value& v, common::Error& err) {
   bool b;
   if (!convertToBool(v, b)) {
     err = common::Error(fmt::format("unexpected {} expected bool", KindName(v.kind)));
-    return false;
+    return Value::Failed();
   }
-  return truth(!b, out);
+  return Value::Boolean(!b);
 }
 
 }  // namespace condexpr::ops
+
+namespace condexpr {
+
+namespace {
+
+enum class Cmp { Eq, Ne, Lt, Le, Gt, Ge };
+
+// A numeric register against a number constant. While the register is present both sides are numbers,
+// so the comparison is exactly what the general node would choose; otherwise the general node decides.
+template <SlotShape S, Cmp C>
+class CompareRegConst final : public Evaluable {
+ public:
+  CompareRegConst(SlotInfo info, uint8_t slot, uint64_t k, EvaluablePtr general)
+      : info_(info), slot_(slot), k_(k), general_(std::move(general)) {}
+  Value Eval(const Context* param, common::Error& err) const override {
+    if (param == nullptr || !param->has(slot_)) [[unlikely]] {
+      return general_->Eval(param, err);
+    }
+    uint64_t v;
+    const uint8_t* b = param->bytes();
+    if constexpr (S == SlotShape::Byte) v = b[info_.off];
+    if constexpr (S == SlotShape::Word) v = ReadWord(*param, info_.off);
+    if constexpr (S == SlotShape::Pair) v = static_cast<uint64_t>(b[info_.off] << 8 | b[info_.off2]);
+    if constexpr (C == Cmp::Eq) return Value::Boolean(v == k_);
+    if constexpr (C == Cmp::Ne) return Value::Boolean(v != k_);
+    if constexpr (C == Cmp::Lt) return Value::Boolean(v < k_);
+    if constexpr (C == Cmp::Le) return Value::Boolean(v <= k_);
+    if constexpr (C == Cmp::Gt) return Value::Boolean(v > k_);
+    if constexpr (C == Cmp::Ge) return Value::Boolean(v >= k_);
+  }
+  uint32_t Depth() const override { return general_->Depth(); }
+
+ private:
+  SlotInfo info_;
+  uint8_t slot_;
+  uint64_t k_;
+  EvaluablePtr general_;
+};
+
+// !FLAG: the negated flag, or true while the flag is absent (no value reads as false).
+class NotFlag final : public Evaluable {
+ public:
+  NotFlag(SlotInfo info, uint8_t slot, EvaluablePtr general) : info_(info), slot_(slot), general_(std::move(general)) {}
+  Value Eval(const Context* param, common::Error&) const override {
+    if (param == nullptr || !param->has(slot_)) return Value::Boolean(true);
+    return Value::Boolean(!(param->bytes()[info_.off] & info_.mask));
+  }
+  uint32_t Depth() const override { return general_->Depth(); }
+
+ private:
+  SlotInfo info_;
+  uint8_t slot_;
+  EvaluablePtr general_;  // kept only for its depth
+};
+
+// "&&" and "||" with only their truth-value operation: a genuine truth value on the left decides or
+// hands the result to the right side; anything else goes through the general dispatch.
+template <bool IsAnd>
+class LogicNode final : public Evaluable {
+ public:
+  explicit LogicNode(std::unique_ptr<InfixNode> general)
+      : general_(std::move(general)), left_(general_->left()), right_(general_->right()) {}
+  Value Eval(const Context* param, common::Error& err) const override {
+    const Value l = left_->Eval(param, err);
+    if (l.kind == Kind::Bool) [[likely]] {
+      if (IsAnd ? l.u == 0 : l.u != 0) return l;
+      const Value r = right_->Eval(param, err);
+      if (r.kind == Kind::Bool) [[likely]] return r;
+      if (r.failed()) return r;
+      return general_->dispatch(l, r, err);
+    }
+    if (l.failed()) return l;
+    const Value r = right_->Eval(param, err);
+    if (r.failed()) return r;
+    return general_->dispatch(l, r, err);
+  }
+  uint32_t Depth() const override { return general_->Depth(); }
+
+ private:
+  std::unique_ptr<InfixNode> general_;
+  const Evaluable* left_;
+  const Evaluable* right_;
+};
+
+template <SlotShape S>
+EvaluablePtr compareFor(Cmp c, SlotInfo info, uint8_t slot, uint64_t k, EvaluablePtr general) {
+  switch (c) {
+    case Cmp::Eq: return std::make_unique<CompareRegConst<S, Cmp::Eq>>(info, slot, k, std::move(general));
+    case Cmp::Ne: return std::make_unique<CompareRegConst<S, Cmp::Ne>>(info, slot, k, std::move(general));
+    case Cmp::Lt: return std::make_unique<CompareRegConst<S, Cmp::Lt>>(info, slot, k, std::move(general));
+    case Cmp::Le: return std::make_unique<CompareRegConst<S, Cmp::Le>>(info, slot, k, std::move(general));
+    case Cmp::Gt: return std::make_unique<CompareRegConst<S, Cmp::Gt>>(info, slot, k, std::move(general));
+    case Cmp::Ge: return std::make_unique<CompareRegConst<S, Cmp::Ge>>(info, slot, k, std::move(general));
+  }
+  return general;
+}
+
+bool comparison(NumberOp op, Cmp& c) {
+  if (op == ops::EqNumber) return c = Cmp::Eq, true;
+  if (op == ops::NeNumber) return c = Cmp::Ne, true;
+  if (op == ops::Lt) return c = Cmp::Lt, true;
+  if (op == ops::Le) return c = Cmp::Le, true;
+  if (op == ops::Gt) return c = Cmp::Gt, true;
+  if (op == ops::Ge) return c = Cmp::Ge, true;
+  return false;
+}
+
+template <SlotShape S>
+const RegNode<S>* asReg(const Evaluable* e) {
+  return dynamic_cast<const RegNode<S>*>(e);
+}
+
+}  // namespace
+
+EvaluablePtr MakeInfix(const std::string& name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right) {
+  Cmp c;
+  const auto* k = dynamic_cast<const ConstNode*>(right.get());
+  if (ops.number && comparison(ops.number, c) && k != nullptr && IsNumber(k->value().kind)) {
+    const uint64_t kv = k->value().u;
+    if (const auto* r = asReg<SlotShape::Byte>(left.get())) {
+      const auto info = r->info();
+      const auto slot = r->slot();
+      return compareFor<SlotShape::Byte>(c, info, slot, kv,
+                                         std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+    }
+    if (const auto* r = asReg<SlotShape::Word>(left.get())) {
+      const auto info = r->info();
+      const auto slot = r->slot();
+      return compareFor<SlotShape::Word>(c, info, slot, kv,
+                                         std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+    }
+    if (const auto* r = asReg<SlotShape::Pair>(left.get())) {
+      const auto info = r->info();
+      const auto slot = r->slot();
+      return compareFor<SlotShape::Pair>(c, info, slot, kv,
+                                         std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+    }
+  }
+  if (!ops.number && !ops.arbitrary) {
+    if (ops.boolean == ops::LogicalAnd && ops.shortCircuit == ops::AndShortCircuit) {
+      return std::make_unique<LogicNode<true>>(std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+    }
+    if (ops.boolean == ops::LogicalOr && ops.shortCircuit == ops::OrShortCircuit) {
+      return std::make_unique<LogicNode<false>>(std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+    }
+  }
+  return std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right));
+}
+
+EvaluablePtr MakePrefix(PrefixOp op, EvaluablePtr operand) {
+  if (op == ops::Not) {
+    if (const auto* r = asReg<SlotShape::Flag>(operand.get())) {
+      const auto info = r->info();
+      const auto slot = r->slot();
+      return std::make_unique<NotFlag>(info, slot, std::make_unique<PrefixNode>(op, std::move(operand)));
+    }
+  }
+  return std::make_unique<PrefixNode>(op, std::move(operand));
+}
+
+}  // namespace condexpr

@@ -137,7 +137,7 @@ common::Result<EvaluablePtr> parseNumber(Parser& p) {
 common::Result<EvaluablePtr> parseString(Parser& p) {
   auto s = unquote(p.TokenText());
   if (!s) return std::unexpected(s.error().wrap("could not parse string"));
-  return p.Const(Value::Text(*s));
+  return p.ConstText(*s);
 }
 
 common::Result<EvaluablePtr> parseParentheses(Parser& p) {
@@ -171,7 +171,7 @@ common::Result<EvaluablePtr> parseIdent(Parser& p) {
     int32_t tok = p.Scan();
     if (tok == '.') {
       if (p.Scan() != kIdent) return std::unexpected(p.Expected("field", {kIdent}));
-      keys.push_back(p.Const(Value::Text(p.TokenText())));
+      keys.push_back(p.ConstText(p.TokenText()));
     } else if (tok == '[') {
       auto key = p.ParseExpression();
       if (!key) return key;
@@ -180,8 +180,8 @@ common::Result<EvaluablePtr> parseIdent(Parser& p) {
     } else if (tok == '(') {
       auto args = parseArguments(p);
       if (!args) return std::unexpected(args.error());
-      auto path = std::make_unique<VarNode>(std::move(name), std::move(keys));
-      return checkDepth(std::make_unique<CallNode>(std::move(path), std::move(*args)));
+      auto path = std::make_unique<VarNode>(name, std::move(keys));
+      return checkDepth(std::make_unique<CallNode>(std::move(name), std::move(path), std::move(*args)));
     } else {
       p.Camouflage("variable");
       return p.Var(std::move(name), std::move(keys));

@@ -49,10 +49,11 @@ common::Error Parser::Expected(const std::string& unit, std::initializer_list<in
 }
 
 common::Result<EvaluablePtr> Parser::Var(std::string name, std::vector<EvaluablePtr> keys) {
-  return checkDepth(std::make_unique<VarNode>(std::move(name), std::move(keys)));
+  return checkDepth(MakeVar(std::move(name), std::move(keys)));
 }
 
 EvaluablePtr Parser::Const(const Value& v) { return std::make_unique<ConstNode>(v); }
+EvaluablePtr Parser::ConstText(std::string_view text) { return std::make_unique<ConstNode>(text); }
 
 common::Result<EvaluablePtr> Parser::ParseNextExpression() {
   Nesting guard(*this);

@@ -31,6 +31,7 @@ class Parser {
   common::Result<EvaluablePtr> ParseNextExpression();
   common::Result<EvaluablePtr> Var(std::string name, std::vector<EvaluablePtr> keys);
   EvaluablePtr Const(const Value& v);
+  EvaluablePtr ConstText(std::string_view text);
 
   const Language& language() const { return language_; }
   Scanner& scanner() { return scanner_; }

@@ -14,6 +14,7 @@ std::string_view KindName(Kind k) {
     case Kind::Bool: return "bool";
     case Kind::String: return "string";
     case Kind::Func: return "func";
+    case Kind::Error: return "<error>";
   }
   return "<nil>";
 }
@@ -22,7 +23,7 @@ std::string ToText(const Value& v) {
   switch (v.kind) {
     case Kind::Nil: return "<nil>";
     case Kind::Bool: return v.u ? "true" : "false";
-    case Kind::String: return std::string(v.s);
+    case Kind::String: return std::string(v.text());
     case Kind::Func: return "func";
     default: return fmt::format("{}", v.u);
   }
@@ -112,7 +113,7 @@ common::Result<uint64_t> ParseUint(std::string_view text, int base, int bits) {
 
 bool convertToUintSlow(const Value& v, uint64_t& out) {
   if (v.kind != Kind::String) return false;
-  auto r = ParseUint(v.s, 0, 32);
+  auto r = ParseUint(v.text(), 0, 32);
   if (!r) return false;
   out = *r;
   return true;
@@ -122,16 +123,17 @@ bool convertToBool(const Value& v, bool& out) {
   switch (v.kind) {
     case Kind::Bool: out = v.u != 0; return true;
     case Kind::Nil: out = false; return true;
-    case Kind::String:
-      if (v.s == "false" || v.s == "FALSE") {
+    case Kind::String: {
+      if (v.text() == "false" || v.text() == "FALSE") {
         out = false;
         return true;
       }
-      if (v.s == "true" || v.s == "TRUE") {
+      if (v.text() == "true" || v.text() == "TRUE") {
         out = true;
         return true;
       }
       break;
+    }
     default: break;
   }
   uint64_t n;

@@ -11,21 +11,28 @@
 
 namespace condexpr {
 
-enum class Kind : uint8_t { Nil, Uint8, Uint16, Uint64, Uint, Bool, String, Func };
+// Error is not a kind of the language: a node gives it (with the message in its error argument) when the
+// evaluation failed.
+enum class Kind : uint8_t { Nil, Uint8, Uint16, Uint64, Uint, Bool, String, Func, Error };
 
+// Sixteen bytes, trivially copyable: nodes hand values back in registers.
 struct Value {
+  uint64_t u = 0;  // the number, the truth value (0 or 1), the function's id, or the text's address
   Kind kind = Kind::Nil;
-  uint64_t u = 0;      // the number, the truth value (0 or 1) or the function's id
-  std::string_view s;  // the text of a String
 
   static Value Nil() { return {}; }
-  static Value U8(uint8_t v) { return {Kind::Uint8, v, {}}; }
-  static Value U16(uint16_t v) { return {Kind::Uint16, v, {}}; }
-  static Value U64(uint64_t v) { return {Kind::Uint64, v, {}}; }
-  static Value Number(uint64_t v) { return {Kind::Uint, v, {}}; }
-  static Value Boolean(bool v) { return {Kind::Bool, v ? 1u : 0u, {}}; }
-  static Value Text(std::string_view v) { return {Kind::String, 0, v}; }
-  static Value Function(uint64_t id) { return {Kind::Func, id, {}}; }
+  static Value U8(uint8_t v) { return {v, Kind::Uint8}; }
+  static Value U16(uint16_t v) { return {v, Kind::Uint16}; }
+  static Value U64(uint64_t v) { return {v, Kind::Uint64}; }
+  static Value Number(uint64_t v) { return {v, Kind::Uint}; }
+  static Value Boolean(bool v) { return {v ? 1u : 0u, Kind::Bool}; }
+  // The text must outlive the value: texts live in the compiled tree's constants.
+  static Value Text(const std::string* t) { return {reinterpret_cast<uintptr_t>(t), Kind::String}; }
+  static Value Function(uint64_t id) { return {id, Kind::Func}; }
+  static Value Failed() { return {0, Kind::Error}; }
+
+  bool failed() const { return kind == Kind::Error; }
+  std::string_view text() const { return *reinterpret_cast<const std::string*>(static_cast<uintptr_t>(u)); }
 };
 
 inline bool IsNumber(Kind k) { return k >= Kind::Uint8 && k <= Kind::Uint; }

@@ -28,11 +28,21 @@ common::Error Debugger::SetBreakpoint(uint16_t number, std::string_view exp) {
                                [](const auto& e, uint16_t n) { return e.first < n; });
     breakpoints_.emplace(it, number, std::move(*bp));
   }
+  updateNeeds();
   return {};
 }
 
+void Debugger::updateNeeds() {
+  needsFullContext_ = std::any_of(breakpoints_.begin(), breakpoints_.end(), [](const auto& e) {
+    return e.second.Enabled() && e.second.Type() != breakpoint::kTypePC;
+  });
+}
+
 void Debugger::SetBreakpointEnabled(uint16_t number, bool enabled) {
-  if (auto* e = find(number)) e->second.SetEnabled(enabled);
+  if (auto* e = find(number)) {
+    e->second.SetEnabled(enabled);
+    updateNeeds();
+  }
 }
 
 bool Debugger::BreakpointEnabled(uint16_t number) const {
@@ -73,11 +83,13 @@ BreakpointCheck Debugger::CheckBreakpoints(const breakpoint::Context& ctx) {
 
 void Debugger::SetMemBreakpoint(uint16_t address, uint8_t typ, uint16_t size) {
   const uint32_t end = std::min<uint32_t>(uint32_t{address} + size, 0x10000);
-  for (uint32_t a = address; a < end; ++a) memBreakpoints_[a] = typ;
+  for (uint32_t a = address; a < end; ++a) {
+    memBreakpointCount_ += (typ != 0) - (memBreakpoints_[a] != 0);
+    memBreakpoints_[a] = typ;
+  }
 }
 
-MemBreakpointCheck Debugger::CheckMemBreakpoints(const z80::core::MemAccessLog& accessMap) {
-  if (!breakpointsEnabled_) return {};
+MemBreakpointCheck Debugger::matchMemBreakpoints(const z80::core::MemAccessLog& accessMap) {
   for (const auto& access : accessMap) {
     const uint8_t kind = memBreakpoints_[access.addr];
     if (kind == 0) continue;

@@ -85,13 +85,21 @@ class Debugger {
   BreakpointCheck CheckBreakpoints(const breakpoint::Context& ctx);
   // Would CheckBreakpoints look at any breakpoint? Lets the caller skip building a context.
   bool WillCheckBreakpoints() const { return breakpointsEnabled_ && runMode_ && !breakpoints_.empty(); }
+  // False while every enabled breakpoint is a PC breakpoint: then a context holding only PC will do.
+  bool NeedsFullContext() const { return needsFullContext_; }
 
   // Memory breakpoints: kind 1 read, 2 write, 3 either, 0 none, per address. A range running past FFFFh
   // stops at FFFFh.
   void SetMemBreakpoint(uint16_t address, uint8_t typ, uint16_t size);
-  void ClearMemBreakpoints() { memBreakpoints_.fill(0); }
+  void ClearMemBreakpoints() {
+    memBreakpoints_.fill(0);
+    memBreakpointCount_ = 0;
+  }
   uint8_t MemBreakpoint(uint16_t address) const { return memBreakpoints_[address]; }
-  MemBreakpointCheck CheckMemBreakpoints(const z80::core::MemAccessLog& accessMap);
+  MemBreakpointCheck CheckMemBreakpoints(const z80::core::MemAccessLog& accessMap) {
+    if (!breakpointsEnabled_ || memBreakpointCount_ == 0) return {};
+    return matchMemBreakpoints(accessMap);
+  }
 
   // CPU history, newest first.
   void SetCpuHistoryEnabled(bool enable) { cpuHistoryEnabled_ = enable; }
@@ -111,6 +119,7 @@ class Debugger {
   void CpuHistoryClear();
 
  private:
+  MemBreakpointCheck matchMemBreakpoints(const z80::core::MemAccessLog& accessMap);
   std::pair<uint16_t, breakpoint::Breakpoint>* find(uint16_t number);
   const std::pair<uint16_t, breakpoint::Breakpoint>* find(uint16_t number) const;
 
@@ -120,7 +129,10 @@ class Debugger {
   uint64_t runInst_ = 0;
   bool breakpointsEnabled_ = false;
 
+  void updateNeeds();
+
   std::vector<std::pair<uint16_t, breakpoint::Breakpoint>> breakpoints_;  // sorted by number
+  bool needsFullContext_ = false;
   bool cpuHistoryEnabled_ = false;
   bool cpuHistoryStarted_ = false;
   int64_t cpuHistoryMaxSize_ = 0;
@@ -130,6 +142,7 @@ class Debugger {
   size_t historyStart_ = 0;
   size_t historyCount_ = 0;
   std::array<uint8_t, 0x10000> memBreakpoints_{};
+  uint32_t memBreakpointCount_ = 0;  // entries not 0: with none, a step's log is not looked at
 };
 
 // The one debugger of the process, in the Off state.

@@ -8,7 +8,9 @@ condexpr::Context ComputerType::getContext() {
   const z80::CPU s = cpu.GetState();
   condexpr::Context ctx;
   ctx.a = s.A, ctx.b = s.B, ctx.c = s.C, ctx.d = s.D, ctx.e = s.E, ctx.h = s.H, ctx.l = s.L;
-  ctx.f = s.Flags.GetFlags();
+  // Packed here rather than through GetFlags: this runs before every instruction of the Run state.
+  const z80::FlagsType& fl = s.Flags;
+  ctx.f = static_cast<uint8_t>(fl.S << 7 | fl.Z << 6 | fl.Y << 5 | fl.H << 4 | fl.X << 3 | fl.P << 2 | fl.N << 1 | fl.C);
   ctx.aAlt = s.AAlt, ctx.bAlt = s.BAlt, ctx.cAlt = s.CAlt, ctx.dAlt = s.DAlt;
   ctx.eAlt = s.EAlt, ctx.hAlt = s.HAlt, ctx.lAlt = s.LAlt;
   ctx.pc = s.PC, ctx.sp = s.SP, ctx.ix = s.IX, ctx.iy = s.IY;
@@ -22,7 +24,15 @@ DoResult ComputerType::doStepMode() {
   if (!debugger.RunMode() && !debugger.DoStep()) return {0, 0, 0};
   // The first step after "run" is not checked, so the machine can leave the instruction it stopped at.
   if (debugger.RunInst() > 0 && debugger.WillCheckBreakpoints()) {
-    const debug::BreakpointCheck bp = debugger.CheckBreakpoints(getContext());
+    condexpr::Context ctx;
+    if (debugger.NeedsFullContext()) {
+      ctx = getContext();
+    } else {
+      // Only PC breakpoints are enabled: the processor's full state record is not needed.
+      ctx.pc = cpu.PC();
+      ctx.present = uint32_t{1} << condexpr::kPC;
+    }
+    const debug::BreakpointCheck bp = debugger.CheckBreakpoints(ctx);
     if (bp.hit) return {0, bp.number, 0};
   }
   if (debugger.RecordsHistory()) debugger.SaveHistory(cpu.GetState());

@@ -36,9 +36,9 @@ struct Fixture {
 std::string run(const std::string& expr, const Context* ctx) {
   auto e = condexpr::Full().NewEvaluable(expr);
   if (!e) return "compile: " + e.error().message();
-  Value v;
   common::Error err;
-  if (!(*e)->Eval(ctx, v, err)) return "eval: " + err.message();
+  const Value v = (*e)->Eval(ctx, err);
+  if (v.failed()) return "eval: " + err.message();
   return std::string(condexpr::KindName(v.kind)) + ":" + condexpr::ToText(v);
 }
 

@@ -122,23 +122,24 @@ bool Breakpoint::Hit(const Context& ctx) const {
   if (!enabled) return false;
   switch (bpType) {
     case kTypePC:
-      if (getUint16(condexpr::kPC, ctx) != addr) return false;
+      if ((ctx.has(condexpr::kPC) ? ctx.pc : getUint16(condexpr::kPC, ctx)) != addr) return false;
       LOG_D("Breakpoint Hit PC={:04X}", addr);
       return true;
     case kTypeSP:
-      if (getUint16(condexpr::kSP, ctx) < addr) return false;
+      if ((ctx.has(condexpr::kSP) ? ctx.sp : getUint16(condexpr::kSP, ctx)) < addr) return false;
       LOG_D("Breakpoint Hit SP>={:04X}", addr);
       return true;
     default: {
       if (!eval) return false;
-      auto r = eval->EvalBool(&ctx);
-      if (!r) {
+      bool holds = false;
+      common::Error err;
+      if (!eval->Test(&ctx, holds, err)) {
         // Straight to standard output, one line per failing evaluation.
-        fmt::print(stdout, "{}\n", r.error().message());
+        fmt::print(stdout, "{}\n", err.message());
         std::fflush(stdout);
         return false;
       }
-      return *r;
+      return holds;
     }
   }
 }
