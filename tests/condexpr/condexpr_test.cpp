@@ -201,10 +201,17 @@ TEST(Condexpr, ReadingResults) {
 
 TEST(Condexpr, MissingNamesAndReader) {
   Fixture f;
-  f.ctx.present &= ~(uint32_t{1} << condexpr::kA);
+  f.ctx.present &= ~(uint32_t{1} << condexpr::kA | uint32_t{1} << condexpr::kZF | uint32_t{1} << condexpr::kHL);
   f.ctx.readMem = nullptr;
   EXPECT_EQ(run("A", &f.ctx), "<nil>:<nil>");
   EXPECT_EQ(run("A == 0", &f.ctx), "bool:true");
+  EXPECT_EQ(run("A != 0", &f.ctx), "bool:false");
+  EXPECT_EQ(run("A > 0", &f.ctx), "eval: invalid operation (<nil>) > (uint64)");
+  EXPECT_EQ(run("HL >= 0x4000", &f.ctx), "eval: invalid operation (<nil>) >= (uint64)");
+  EXPECT_EQ(run("H == 0x40", &f.ctx), "bool:true");
+  EXPECT_EQ(run("!ZF", &f.ctx), "bool:true");
+  EXPECT_EQ(run("ZF || C", &f.ctx), "bool:true");  // no value and a number: both read as truth values
+  EXPECT_EQ(run("C && A", &f.ctx), "bool:false");
   EXPECT_EQ(run("PEEK(0)", &f.ctx), "eval: could not call 'PEEK' type <nil>");
   EXPECT_EQ(run("A", nullptr), "<nil>:<nil>");
 }
