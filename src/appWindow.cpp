@@ -101,13 +101,14 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   stack->addWidget(centre, 1);
   stack->addWidget(label_);
 
-  ScreenFrame();  // the first picture before the first tick of the screen loop
+  paint(false);  // the first picture, before the screen loop's first frame
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::StartScreenLoop() {
   if (screenTimer_) return;
+  meter_.Restart(nanotime::Now());  // the first interval starts with the loop
   screenTimer_ = new QTimer(this);
   screenTimer_->setTimerType(Qt::PreciseTimer);
   connect(screenTimer_, &QTimer::timeout, this, [this] { ScreenFrame(); });
@@ -121,8 +122,9 @@ bool sameFrame(const ruzoz240::Frame& a, const ruzoz240::Frame& b) {
 }
 }  // namespace
 
-void MainWindow::ScreenFrame() {
-  const bool measure = meter_.NextFrame();
+void MainWindow::ScreenFrame() { paint(meter_.NextFrame()); }
+
+void MainWindow::paint(bool measure) {
   int width = 0, height = 0;
   uint64_t cycles = 0;
   std::string_view debugger;

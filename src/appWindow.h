@@ -83,6 +83,9 @@ class MainWindow : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  // Draws the machine's current frame; with `measure`, also measures and rewrites the status line.
+  void paint(bool measure);
+
   ruzoz240::Machine& machine_;
   const config::TarvelConfig& config_;
   emulator::Shared& shared_;

@@ -230,6 +230,9 @@ class Meter {
  public:
   Meter(Shared& shared, int64_t now) : shared_(shared), timeStart_(now) {}
 
+  // The first interval starts now (when the screen loop starts).
+  void Restart(int64_t now) { timeStart_ = now; }
+
   // Counts one frame; true on every 50th, when the label is due for a measurement.
   bool NextFrame() { return ++frame_ % kFramesPerMeasurement == 0; }
 

@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
   config::LoadConfig();  // a missing or malformed file ends the process here
   const config::TarvelConfig& conf = config::Current();
 
-  std::unique_ptr<debug::Debugger> debugger = debug::NewDebugger();
+  // The debugger, the machine and the disassembler stay alive until the process has ended: the remote
+  // debugger's threads are never stopped, so they must never see these destroyed on the way out.
+  debug::Debugger& debugger = *debug::NewDebugger().release();
   // Loads both ROM images; a missing or short one ends the process with status 1.
-  ruzoz240::Machine machine(ruzoz240::NewComputer(conf, *debugger), *debugger);
+  ruzoz240::Machine& machine = *new ruzoz240::Machine(ruzoz240::NewComputer(conf, debugger), debugger);
 
   // The machine receives the built-in HEX text over its serial line like any other data.
   machine.With([](ruzoz240::ComputerType& c) { c.SetSerialBytes(resources::SerialBytes()); });
@@ -59,8 +61,7 @@ int main(int argc, char** argv) {
   if (conf.FDC.AutoLoadB) (void)machine.LoadFloppy(0);
   if (conf.FDC.AutoLoadC) (void)machine.LoadFloppy(1);
 
-  std::unique_ptr<z80::dis::Disassembler> disassembler =
-      z80::dis::NewDisassembler(machine.UnlockedComputer());
+  z80::dis::Disassembler& disassembler = *z80::dis::NewDisassembler(machine.UnlockedComputer()).release();
 
   // The toolkit only from here on: failures above never need a display.
   QApplication application(argc, argv);
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
 
   window.StartScreenLoop();
 
-  if (conf.Debugger.Enabled) debug::listener::SetupTcpHandler(conf, machine, *disassembler);
+  if (conf.Debugger.Enabled) debug::listener::SetupTcpHandler(conf, machine, disassembler);
 
   std::signal(SIGTERM, requestQuit);
   std::signal(SIGINT, requestQuit);

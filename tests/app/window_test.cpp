@@ -153,8 +153,8 @@ TEST_F(WindowTest, FramesPaintTheMachineScreenAndEveryFiftiethUpdatesTheLabel) {
   EXPECT_NE(img.pixel(lit, 0), before);
   C().IOWrite(0xE1, 0x00);
 
-  // The constructor drew frame 1 and this test frames 2 and 3: the label changes on frame 50 only.
-  for (int f = 4; f < 50; ++f) window->ScreenFrame();
+  // This test drew frames 1 and 2: the label changes on frame 50 only.
+  for (int f = 3; f < 50; ++f) window->ScreenFrame();
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");
   window->ScreenFrame();
   const QRegularExpression form(
