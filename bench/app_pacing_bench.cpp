@@ -5,8 +5,8 @@
 #include <atomic>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "emulator.h"
 #include "logger/logger.h"
@@ -42,8 +42,8 @@ void RunMilliseconds(benchmark::State& state, Target& target) {
     now += 1'000'000;
     pacer.RunBatch(target);
   }
-  state.counters["emulated_ms_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                           benchmark::Counter::kIsRate);
+  state.counters["emulated_ms_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_NormalSpeedBatch_TickMachinery(benchmark::State& state) {

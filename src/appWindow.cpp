@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cstring>
 
 #include "nanotime/nanotime.h"
@@ -122,7 +121,9 @@ bool sameFrame(const ruzoz240::Frame& a, const ruzoz240::Frame& b) {
 }
 }  // namespace
 
-void MainWindow::ScreenFrame() { paint(meter_.NextFrame()); }
+void MainWindow::ScreenFrame() {
+  paint(meter_.NextFrame());
+}
 
 void MainWindow::paint(bool measure) {
   int width = 0, height = 0;
@@ -146,8 +147,8 @@ void MainWindow::paint(bool measure) {
   }
   if (measure) {
     meter_.Measure(nanotime::Now(), cycles);
-    label_->setText(QString::fromStdString(
-        emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
+    label_->setText(
+        QString::fromStdString(emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
   }
 }
 

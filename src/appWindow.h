@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <span>

@@ -37,11 +37,11 @@ inline constexpr int64_t kMaxTimerClkPeriod = 580;
 inline constexpr int64_t kCpuTickCostNs = 179;
 inline constexpr int64_t kTimerClkCostNs = 107;
 
-inline constexpr int64_t kWakeIntervalNs = 1'000'000;     // one batch per millisecond
-inline constexpr int64_t kMaxCatchUpNs = 20'000'000;      // a stall is not repaid beyond this
-inline constexpr int64_t kFullSpeedBatchNs = 1'000'000;   // host time one full-speed batch runs for
-inline constexpr int64_t kMinRestNs = 100'000;            // the lock is always released for this long
-inline constexpr int kFullSpeedClockEvery = 64;           // instructions between clock readings
+inline constexpr int64_t kWakeIntervalNs = 1'000'000;    // one batch per millisecond
+inline constexpr int64_t kMaxCatchUpNs = 20'000'000;     // a stall is not repaid beyond this
+inline constexpr int64_t kFullSpeedBatchNs = 1'000'000;  // host time one full-speed batch runs for
+inline constexpr int64_t kMinRestNs = 100'000;           // the lock is always released for this long
+inline constexpr int kFullSpeedClockEvery = 64;          // instructions between clock readings
 
 inline constexpr int kFramesPerMeasurement = 50;
 
@@ -255,7 +255,6 @@ class Meter {
 };
 
 // The status line.
-std::string formatLabel(int screenWidth, int screenHeight, double freq, double freqTim,
-                        std::string_view debuggerState);
+std::string formatLabel(int screenWidth, int screenHeight, double freq, double freqTim, std::string_view debuggerState);
 
 }  // namespace emulator

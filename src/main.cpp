@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
-
 #include <csignal>
-
 #include <cstdio>
 #include <memory>
 #include <stop_token>
@@ -35,7 +33,9 @@ constexpr const char* BuildTime = TARVEL_BUILD_TIME;
 
 // SIGTERM and SIGINT end the process the way closing the window does.
 volatile std::sig_atomic_t quitRequested = 0;
-extern "C" void requestQuit(int) { quitRequested = 1; }
+extern "C" void requestQuit(int) {
+  quitRequested = 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -43,7 +43,9 @@ QGroupBox* card(const QString& title, QWidget* parent) {
   return box;
 }
 
-QFormLayout* form(QGroupBox* box) { return static_cast<QFormLayout*>(box->layout()); }
+QFormLayout* form(QGroupBox* box) {
+  return static_cast<QFormLayout*>(box->layout());
+}
 
 }  // namespace
 

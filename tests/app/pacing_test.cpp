@@ -48,8 +48,7 @@ struct PacingTest : ::testing::Test {
   int64_t now = kStart;
   emulator::Shared shared;
   std::vector<std::pair<uint16_t, uint8_t>> hits;
-  emulator::Pacer pacer{shared, [this] { return now; },
-                        [this](uint16_t v, uint8_t k) { hits.emplace_back(v, k); }};
+  emulator::Pacer pacer{shared, [this] { return now; }, [this](uint16_t v, uint8_t k) { hits.emplace_back(v, k); }};
   FakeTarget target;
 
   void SetUp() override {
@@ -229,9 +228,8 @@ TEST(Measurement, AdjustmentRulesAndBounds) {
     int64_t cpu, tmr, cpuAfter, tmrAfter;
   };
   const Case cases[] = {
-      {2.55, 1.53, 221, 560, 221, 560},  {2.551, 1.531, 221, 560, 222, 561},
-      {2.45, 1.47, 221, 560, 221, 560},  {2.449, 1.469, 221, 560, 220, 559},
-      {2.551, 1.531, 261, 580, 261, 580}, {2.449, 1.469, 181, 540, 181, 540},
+      {2.55, 1.53, 221, 560, 221, 560},   {2.551, 1.531, 221, 560, 222, 561}, {2.45, 1.47, 221, 560, 221, 560},
+      {2.449, 1.469, 221, 560, 220, 559}, {2.551, 1.531, 261, 580, 261, 580}, {2.449, 1.469, 181, 540, 181, 540},
       {50.0, 1.5, 260, 560, 261, 560},    {0.0, 0.0, 182, 541, 181, 540},
   };
   for (const auto& c : cases) {

@@ -20,8 +20,8 @@ struct Outcome {
 };
 
 Outcome RunTarvel(const fs::path& dir) {
-  const std::string cmd = "cd '" + dir.string() + "' && QT_QPA_PLATFORM=offscreen timeout 30 '" TARVEL_BINARY_DIR
-                          "/run/tarvel' 2>&1";
+  const std::string cmd =
+      "cd '" + dir.string() + "' && QT_QPA_PLATFORM=offscreen timeout 30 '" TARVEL_BINARY_DIR "/run/tarvel' 2>&1";
   Outcome r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -73,11 +73,13 @@ TEST_F(StartupTest, ConfigurationFailuresEndTheProcessAfterTheirPanicLine) {
 TEST_F(StartupTest, UnreadableOrShortRomEndsWithStatusOne) {
   Write("good.bin", std::string(8192, '\0'));
   Write("short.bin", std::string(100, '\0'));
-  for (const char* yaml : {"monitorFile: missing.bin\ncpmFile: good.bin\n", "monitorFile: good.bin\ncpmFile: short.bin\n"}) {
+  for (const char* yaml :
+       {"monitorFile: missing.bin\ncpmFile: good.bin\n", "monitorFile: good.bin\ncpmFile: short.bin\n"}) {
     Write("tarvel.yml", yaml);
     const Outcome r = RunTarvel(dir);
     EXPECT_TRUE(std::regex_search(r.out, kBanner)) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[F\]\[[^\]]+\]: .+\n$)"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[F\]\[[^\]]+\]: .+\n$)")))
+        << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
   }
 }

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -71,8 +70,8 @@ struct WindowTest : ::testing::Test {
     WriteFile(dir.path / "cpm.bin", std::string(8192, '\0'));
     conf.MonitorFile = (dir.path / "mon.bin").string();
     conf.CPMFile = (dir.path / "cpm.bin").string();
-    conf.FDC.FloppyB = "";                                    // saving B has no file to go to
-    conf.FDC.FloppyC = (dir.path / "c.img").string();         // C saves into the temporary folder
+    conf.FDC.FloppyB = "";                             // saving B has no file to go to
+    conf.FDC.FloppyC = (dir.path / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
     machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, *debugger), *debugger);
     window = std::make_unique<app::MainWindow>(*machine, conf, shared, app::Programs{ram1, ram2});
@@ -170,17 +169,28 @@ TEST_F(WindowTest, KeysReachTheLatch) {
     int code;      // -1: nothing delivered
   };
   const Case cases[] = {
-      {Qt::Key_Return, Qt::NoModifier, "\r", 0x0D},      {Qt::Key_Enter, Qt::KeypadModifier, "\r", 0x0A},
-      {Qt::Key_Escape, Qt::NoModifier, "\x1b", 0x1B},    {Qt::Key_Tab, Qt::NoModifier, "\t", 0x09},
-      {Qt::Key_Backspace, Qt::NoModifier, "\b", 0x08},   {Qt::Key_Delete, Qt::NoModifier, "", 0x08},
-      {Qt::Key_Right, Qt::NoModifier, "", 0x18},         {Qt::Key_Left, Qt::NoModifier, "", 0x08},
-      {Qt::Key_Down, Qt::NoModifier, "", 0x0A},          {Qt::Key_Up, Qt::NoModifier, "", 0x19},
-      {Qt::Key_Home, Qt::NoModifier, "", 0x0C},          {Qt::Key_End, Qt::NoModifier, "", 0x1A},
-      {Qt::Key_PageUp, Qt::NoModifier, "", -1},          {Qt::Key_PageDown, Qt::NoModifier, "", -1},
-      {Qt::Key_F1, Qt::NoModifier, "", -1},              {Qt::Key_Insert, Qt::NoModifier, "", -1},
-      {Qt::Key_Shift, Qt::ShiftModifier, "", -1},        {Qt::Key_A, Qt::NoModifier, "a", 0x61},
-      {Qt::Key_A, Qt::ShiftModifier, "A", 0x41},         {Qt::Key_1, Qt::NoModifier, "1", 0x31},
-      {Qt::Key_Space, Qt::NoModifier, " ", 0x20},        {Qt::Key_unknown, Qt::NoModifier, "Ж", 0x16},
+      {Qt::Key_Return, Qt::NoModifier, "\r", 0x0D},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r", 0x0A},
+      {Qt::Key_Escape, Qt::NoModifier, "\x1b", 0x1B},
+      {Qt::Key_Tab, Qt::NoModifier, "\t", 0x09},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", 0x08},
+      {Qt::Key_Delete, Qt::NoModifier, "", 0x08},
+      {Qt::Key_Right, Qt::NoModifier, "", 0x18},
+      {Qt::Key_Left, Qt::NoModifier, "", 0x08},
+      {Qt::Key_Down, Qt::NoModifier, "", 0x0A},
+      {Qt::Key_Up, Qt::NoModifier, "", 0x19},
+      {Qt::Key_Home, Qt::NoModifier, "", 0x0C},
+      {Qt::Key_End, Qt::NoModifier, "", 0x1A},
+      {Qt::Key_PageUp, Qt::NoModifier, "", -1},
+      {Qt::Key_PageDown, Qt::NoModifier, "", -1},
+      {Qt::Key_F1, Qt::NoModifier, "", -1},
+      {Qt::Key_Insert, Qt::NoModifier, "", -1},
+      {Qt::Key_Shift, Qt::ShiftModifier, "", -1},
+      {Qt::Key_A, Qt::NoModifier, "a", 0x61},
+      {Qt::Key_A, Qt::ShiftModifier, "A", 0x41},
+      {Qt::Key_1, Qt::NoModifier, "1", 0x31},
+      {Qt::Key_Space, Qt::NoModifier, " ", 0x20},
+      {Qt::Key_unknown, Qt::NoModifier, "Ж", 0x16},
   };
   for (const auto& c : cases) {
     QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
@@ -243,10 +253,10 @@ std::vector<std::string> Items(QWidget* toolbar, bool& iconsPresent) {
 
 TEST_F(WindowTest, ToolbarItemsInOrderWithIcons) {
   bool icons = false;
-  const std::vector<std::string> want{"label B:",  "action",    "action",        "label C:",  "action",
-                                      "action",    "separator", "button 1",      "separator", "button 2",
-                                      "separator", "button Ctrl+C", "separator", "button ",   "button ",
-                                      "separator", "button ",   "spacer",        "button Reset"};
+  const std::vector<std::string> want{"label B:",  "action",        "action",    "label C:",    "action",
+                                      "action",    "separator",     "button 1",  "separator",   "button 2",
+                                      "separator", "button Ctrl+C", "separator", "button ",     "button ",
+                                      "separator", "button ",       "spacer",    "button Reset"};
   EXPECT_EQ(Items(window->toolbar(), icons), want);
   EXPECT_TRUE(icons);
 }
@@ -385,8 +395,9 @@ TEST_F(SettingsTest, HostAndPortAreMarkedNotBlocked) {
     const char* message;
   };
   const Case cases[] = {
-      {host, "a.b", false, app::kHostMessage}, {host, "my_host-2", true, nullptr}, {host, "", false, app::kHostMessage},
-      {port, "12a", false, app::kPortMessage}, {port, "8080", true, nullptr},      {port, "-1", false, app::kPortMessage},
+      {host, "a.b", false, app::kHostMessage}, {host, "my_host-2", true, nullptr},
+      {host, "", false, app::kHostMessage},    {port, "12a", false, app::kPortMessage},
+      {port, "8080", true, nullptr},           {port, "-1", false, app::kPortMessage},
   };
   for (const auto& c : cases) {
     c.entry->entry()->setText(c.text);
