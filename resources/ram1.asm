@@ -1,15 +1,14 @@
 ; DEMO: palettes and scrolling (toolbar button "1" loads it at 0100h; run it with G 100).
 ; 1. fills the text screen and scrolls it smoothly up, then sideways, with the scroll registers;
 ; 2. draws colour bars into the video block and shows them with all eight palettes and backgrounds.
-; The video block (RAM block 3) is only mapped in configuration 01h, which hides 0000h-3FFFh, so the
-; drawing loop is copied to 9000h (block 2, mapped in both configurations) and runs from there.
+; The video block (RAM block 3) is mapped at C000h in configuration 10h, which keeps this program's
+; RAM in place but hides the ROMs: no BDOS calls until the normal map (00h) is back.
         ORG 0100h
 
 P_VSCRL EQU 0C0h
 P_MCFG  EQU 0C1h
 P_HSCRL EQU 0C2h
 P_VIDEO EQU 0E1h
-DRAWAT  EQU 9000h
 
 START:  LD SP,STACK
         CALL PRINTI
@@ -55,11 +54,7 @@ S4:     INC B
         CP 7
         JR NZ,S4
         ; colour bars
-        LD HL,DRAW
-        LD DE,DRAWAT
-        LD BC,DRAWLEN
-        LDIR
-        CALL DRAWAT
+        CALL DRAW
         LD HL,PALTAB
 C1:     LD A,(HL)
         OR A
@@ -96,11 +91,11 @@ PALTAB: DB 40h+00h+0, 40h+38h+1, 40h+00h+2, 40h+08h+3
         DB 40h+00h+4, 40h+20h+5, 40h+18h+6, 40h+38h+7
         DB 0
 
-; Copied to DRAWAT; relative jumps only. Columns of 8 pixels at c*512: plane 0 then plane 1; the
-; colour of a pixel is ((x/16) + (y/32) + diagonal) mod 4, giving a checker of all four colours.
-DRAW:   LD A,01h        ; block 3 at 4000h
+; Columns of 8 pixels at c*512: plane 0 then plane 1; the colour of a pixel is ((x/16) + (y/32))
+; mod 4, giving a staggered checker of all four colours.
+DRAW:   LD A,10h        ; block 3 at C000h
         OUT (P_MCFG),A
-        LD HL,4000h
+        LD HL,0C000h
         LD C,0          ; column
 DR1:    LD D,0          ; plane
 DR2:    LD E,0          ; line
@@ -133,7 +128,6 @@ DR4:    RRCA
         XOR A
         OUT (P_MCFG),A
         RET
-DRAWLEN EQU $-DRAW
 
         INCLUDE "cpm.inc"
 

@@ -227,12 +227,15 @@ CMDTAB: DB 'D'
 
 ; Page zero for CP/M programs: JP 0000h leads to the warm start, CALL 0005h to the BDOS, RST 38h to
 ; the break entry. TPATOP holds the jump on to the BDOS, so (0006h) is the top of program memory.
+; 0000h and the BIOS table it names live in RAM that VIDCFG maps too, so a processor reset (which
+; keeps the memory map) reaches the warm start even while the screen is mapped. The pixel routines
+; are copied next to them.
 PAGE0:  LD A,0C3h
         LD (0000h),A
         LD (0005h),A
         LD (0038h),A
         LD (TPATOP),A
-        LD HL,S_BIOS+3
+        LD HL,RBIOS+3
         LD (0001h),HL
         LD HL,TPATOP
         LD (0006h),HL
@@ -240,7 +243,103 @@ PAGE0:  LD A,0C3h
         LD (TPATOP+1),HL
         LD HL,M_BREAK
         LD (0039h),HL
+        ; the BIOS table: cold and warm start through the stub, the rest on to the system image
+        LD HL,RBIOS
+        LD DE,R_WSTUB
+        CALL PJUMP
+        CALL PJUMP
+        LD DE,S_BIOS+6
+        LD B,15
+PG1:    CALL PJUMP
+        INC DE
+        INC DE
+        INC DE
+        DJNZ PG1
+        LD HL,KITSRC
+        LD DE,RAMKIT
+        LD BC,KITLEN
+        LDIR
         RET
+; JP DE at HL, HL moved on.
+PJUMP:  LD (HL),0C3h
+        INC HL
+        LD (HL),E
+        INC HL
+        LD (HL),D
+        INC HL
+        RET
+
+; The RAM kit, run at RAMKIT: only relative jumps and fixed addresses inside.
+KITSRC:
+K_WSTUB:
+        DI
+        LD A,80h
+        OUT (P_SYSEN),A
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        JP M_WARM
+; GBUF to the 8 lines at HL (one byte a line of the column, L wrapping).
+K_PUT:  LD A,VIDCFG
+        OUT (P_MCFG),A
+        LD DE,GBUF
+        LD B,8
+KP1:    LD A,(DE)
+        LD (HL),A
+        INC DE
+        INC L
+        DJNZ KP1
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        RET
+; Inverts the 8 lines at HL.
+K_XOR:  LD A,VIDCFG
+        OUT (P_MCFG),A
+        LD B,8
+KX1:    LD A,(HL)
+        CPL
+        LD (HL),A
+        INC L
+        DJNZ KX1
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        RET
+; Clears 8 lines from L in the 64 columns from H.
+K_ROW:  LD A,VIDCFG
+        OUT (P_MCFG),A
+        LD E,L
+        LD C,64
+        XOR A
+KR1:    LD L,E
+        LD B,8
+KR2:    LD (HL),A
+        INC L
+        DJNZ KR2
+        INC H
+        DEC C
+        JR NZ,KR1
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        RET
+; Clears the 256 bytes of column H.
+K_COL:  LD A,VIDCFG
+        OUT (P_MCFG),A
+        LD L,0
+        XOR A
+KC1:    LD (HL),A
+        INC L
+        JR NZ,KC1
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        RET
+KITLEN  EQU $-KITSRC
+R_WSTUB EQU RAMKIT+(K_WSTUB-KITSRC)
+R_PUT   EQU RAMKIT+(K_PUT-KITSRC)
+R_XOR   EQU RAMKIT+(K_XOR-KITSRC)
+R_ROW   EQU RAMKIT+(K_ROW-KITSRC)
+R_COL   EQU RAMKIT+(K_COL-KITSRC)
+        IF RAMKIT+KITLEN > HEXBUF
+        .ERROR the RAM kit runs into the HEX buffer
+        ENDIF
 
 ; ---- argument parsing ----
 ; HL points after the command letter. Reads up to three hex numbers into ARG1..ARG3 and their count
@@ -774,23 +873,8 @@ LF1:    LD A,(VSH)
         OUT (P_VSCRL),A
         ; clear the bottom row
         CALL CELLADDR
-        LD E,L
-        LD A,VIDCFG
-        OUT (P_MCFG),A
         LD H,VIDWIN/256
-        LD C,64
-        XOR A
-LF2:    LD L,E
-        LD B,8
-LF3:    LD (HL),A
-        INC L
-        DJNZ LF3
-        INC H
-        DEC C
-        JR NZ,LF2
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        RET
+        JP R_ROW
 
 ; HL = the cursor cell's first byte in the video window: column x at x*256, line (VSH + 8*row) mod 256.
 CELLADDR:
@@ -819,35 +903,20 @@ GL1:    SUB 20h
         ADD HL,HL
         LD DE,M_FONT
         ADD HL,DE
-        EX DE,HL
+        LD DE,GBUF
+        LD BC,8
+        LDIR
         CALL CELLADDR
-        LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD B,8
-GL2:    LD A,(DE)
-        LD (HL),A
-        INC DE
-        INC L
-        DJNZ GL2
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        RET
+        JP R_PUT
 
 ; Inverts the cursor cell.
 CURFLIP:
         PUSH HL
         PUSH BC
+        PUSH DE
         CALL CELLADDR
-        LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD B,8
-CF1:    LD A,(HL)
-        CPL
-        LD (HL),A
-        INC L
-        DJNZ CF1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+        CALL R_XOR
+        POP DE
         LD HL,CURON
         LD A,(HL)
         XOR 1
@@ -867,21 +936,10 @@ CLS:    PUSH HL
         PUSH DE
         PUSH BC
         ; a column at a time, with a look at the keyboard between (the key latch holds one key only)
-        LD HL,VIDWIN
-CL1:    LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD D,H
-        LD E,L
-        INC DE
-        LD BC,255
-        LD (HL),0
-        LDIR
-        EX DE,HL
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+        LD H,VIDWIN/256
+CL1:    CALL R_COL
         CALL POLL
-        LD A,H
-        CP (VIDWIN+4000h)/256
+        INC H
         JR NZ,CL1
         XOR A
         LD (CURX),A
@@ -1355,8 +1413,13 @@ CMD_C:  LD A,0
         DI
         LD A,COLCFG
         OUT (P_MCFG),A
+        ; block 6 is at 0000h now: a reset meanwhile finds a way back there
+        LD A,0C3h
+        LD (0000h),A
+        LD HL,M_WARM
+        LD (0001h),HL
         ; column c (0..31) at c*512: plane 0, then plane 1; colour n = ((c/2) + (line/32)) mod 4
-        LD HL,VIDWIN
+        LD HL,COLWIN
         LD C,0          ; column
 C1:     LD D,0          ; plane
 C2:     LD E,0          ; line

@@ -192,6 +192,25 @@ TEST_F(Monitor, ProcessorResetComesBackToThePrompt) {
   EXPECT_EQ(m.Rows()[0], kBanner);  // the screen was kept
 }
 
+TEST_F(Monitor, ResetWhileTheScreenIsMappedComesBackToThePrompt) {
+  // A program printing stars for ever; reset at a moment when the console has the video block
+  // mapped (and the ROMs not), once for the text screen and once in the colour demonstration.
+  m.Poke(0x0100, {0x1E, '*', 0x0E, 0x02, 0xCD, 0x05, 0x00, 0x18, 0xF7});  // LD E,'*'; LD C,2; CALL 5; JR
+  m.Type("G 100\r");
+  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x10; }, kSecond, 1));
+  m.C().Reset();
+  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  EXPECT_EQ(m.C().IOPort(0xC1), 0x00);
+
+  m.Type("C\r");
+  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x03; }, kSecond, 1));
+  m.Run(10'000);  // into the drawing loop
+  m.C().Reset();
+  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  EXPECT_EQ(m.C().IOPort(0xC1), 0x00);
+  EXPECT_FALSE(m.C().VideoRegisters().colorMode);
+}
+
 TEST_F(Monitor, ColourDemonstrationShowsBlock7AndKeepsTheText) {
   m.Type("C\r");
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().colorMode; }));
