@@ -127,6 +127,8 @@ WARM:   DI
         LD A,1
         LD (ENTRY),A
         CALL VIDRESTORE
+        ; a new row even when the program's last line ended with a carriage return alone
+        CALL CRLF
         JR PROMPT
 
 ; RST 38h: the return address tells where the program stopped.
@@ -802,7 +804,7 @@ PD2:    LD B,1
         LD C,A
         JP CONOUT
 
-; CONOUT: prints C. Handles CR, LF, BS (cursor left), TAB, FF (clear screen), BEL (ignored);
+; CONOUT: prints C. Handles CR, LF, BS (cursor left, to the row above from column 0), TAB, FF (clear screen), BEL (ignored);
 ; 20h-7Fh and C0h-FFh are drawn, other codes are ignored. Keeps BC, DE, HL.
 CONOUT: PUSH HL
         PUSH DE
@@ -844,8 +846,16 @@ CO_LF:  CALL LINEFEED
 CO_BS:  LD HL,CURX
         LD A,(HL)
         OR A
-        JR Z,CO_END
+        JR Z,CO_BS2
         DEC (HL)
+        JR CO_END
+CO_BS2: ; from column 0 to the end of the row above (a wrapped input line is erased back)
+        LD A,(CURY)
+        OR A
+        JR Z,CO_END
+        DEC A
+        LD (CURY),A
+        LD (HL),63
         JR CO_END
 CO_TAB: LD C,' '
         CALL CONOUT

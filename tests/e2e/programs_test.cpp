@@ -121,6 +121,21 @@ TEST_F(Programs, BdosConsoleFunctions) {
   EXPECT_TRUE(ScreenHas("!qme? Ivanxx\n")) << m.Screen();
 }
 
+TEST_F(Programs, LineInputErasesBackAcrossAWrappedRow) {
+  // LD DE,0300h; LD C,10; CALL 5; JP 0 with room for 100 characters
+  m.Poke(0x0100, {0x11, 0x00, 0x03, 0x0E, 0x0A, 0xCD, 0x05, 0x00, 0xC3, 0x00, 0x00});
+  m.Poke(0x0300, {100});
+  m.Type("G 100\r");
+  m.Type(std::string(70, 'x'));
+  m.Type(std::string(8, '\x08'));
+  m.Type("\r");
+  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  EXPECT_EQ(m.Peek(0x301), 62);
+  const auto rows = m.Rows();
+  EXPECT_EQ(rows[4], std::string(62, 'x')) << m.Screen();
+  EXPECT_EQ(rows[5], ">");
+}
+
 TEST_F(Programs, BootReportsABlankDisk) {
   m.Command("B");
   EXPECT_TRUE(ScreenHas("?The disk in drive B is blank (no boot track)")) << m.Screen();
