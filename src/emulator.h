@@ -146,6 +146,11 @@ template <class Target>
 void Pacer::runNormal(Target& target, int64_t now) {
   const int64_t cpuStep = shared_.cpuClkPeriod.load(std::memory_order_relaxed) + kCpuTickCostNs;
   const int64_t tmrStep = shared_.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
+  // Full speed counts a tick per instruction, tens of millions a second, and leaves nextTick behind;
+  // back at normal speed the instructions run on consecutive ticks until it catches up. Like a stall,
+  // that lead is not repaid beyond kMaxCatchUpNs worth of ticks.
+  const auto maxLead = static_cast<uint64_t>(kMaxCatchUpNs / cpuStep);
+  if (cpuTicks_ > nextTick_ + maxLead) cpuTicks_ = nextTick_ + maxLead;
   for (;;) {
     const int64_t tmrDue = tmrT_ + tmrStep;
     const int64_t cpuDue = cpuT_ + cpuStep;

@@ -205,9 +205,11 @@ TEST_F(PacingTest, FullSpeedRunsForAMillisecondThenNormalSpeedCatchesUp) {
   shared.fullSpeed = false;
   target.clock = nullptr;
   target.doTicks.clear();
-  const uint64_t ticks = pacer.CpuTicks();
+  // The lead left by full speed counts at most 20 ms of ticks.
+  const uint64_t lag = std::min<uint64_t>(pacer.CpuTicks() - nextBefore, 20'000'000 / 400);
+  const uint64_t ticks = nextBefore + lag;
   RunAt(now + 20'000'000);
-  const uint64_t lag = ticks - nextBefore;  // each tick now gains 3 on the lag
+  // Each tick now gains 3 on the lag.
   const uint64_t consecutive = lag / 3 + 1;
   ASSERT_GT(target.doTicks.size(), consecutive + 4);
   for (uint64_t i = 0; i < consecutive; ++i) ASSERT_EQ(target.doTicks[i], ticks + 1 + i) << i;
