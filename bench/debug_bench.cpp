@@ -42,7 +42,8 @@ struct Bench {
     config::TarvelConfig conf;
     conf.MonitorFile = (dir / "mon.bin").string();
     conf.CPMFile = (dir / "cpm.bin").string();
-    for (const auto& f : {conf.MonitorFile, conf.CPMFile}) std::ofstream(f, std::ios::binary) << std::string(0x2000, '\0');
+    for (const auto& f : {conf.MonitorFile, conf.CPMFile})
+      std::ofstream(f, std::ios::binary) << std::string(0x2000, '\0');
     conf.FDC.FloppyB = (dir / "b.img").string();
     conf.FDC.FloppyC = (dir / "c.img").string();
     computer = ruzoz240::NewComputer(conf, dbg);

@@ -18,7 +18,9 @@ namespace {
 
 uint8_t memory[0x10000];
 
-uint8_t readMem(void*, uint16_t a) { return memory[a]; }
+uint8_t readMem(void*, uint16_t a) {
+  return memory[a];
+}
 
 }  // namespace
 

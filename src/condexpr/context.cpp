@@ -21,15 +21,38 @@ SlotInfo SlotInfoOf(uint8_t slot) {
   };
   constexpr auto pair = [](uint8_t hi, uint8_t lo) { return SlotInfo{SlotShape::Pair, hi, lo, 0}; };
   static constexpr std::array<SlotInfo, kSlotCount> table = {
-      byte(o(offsetof(Context, a))),    byte(o(offsetof(Context, b))),    byte(o(offsetof(Context, c))),    byte(o(offsetof(Context, d))),
-      byte(o(offsetof(Context, e))),    byte(o(offsetof(Context, h))),    byte(o(offsetof(Context, l))),    byte(o(offsetof(Context, aAlt))),
-      byte(o(offsetof(Context, bAlt))), byte(o(offsetof(Context, cAlt))), byte(o(offsetof(Context, dAlt))), byte(o(offsetof(Context, eAlt))),
-      byte(o(offsetof(Context, hAlt))), byte(o(offsetof(Context, lAlt))), word(offsetof(Context, pc)), word(offsetof(Context, sp)),
-      word(offsetof(Context, ix)), word(offsetof(Context, iy)),
-      flag(0x40), flag(0x80), flag(0x02), flag(0x04), flag(0x10), flag(0x20), flag(0x08), flag(0x01),
-      pair(o(offsetof(Context, b)), o(offsetof(Context, c))), pair(o(offsetof(Context, d)), o(offsetof(Context, e))),
-      pair(o(offsetof(Context, h)), o(offsetof(Context, l))), pair(o(offsetof(Context, a)), o(offsetof(Context, f))),
-      SlotInfo{SlotShape::Func, 0, 0, 0}, SlotInfo{SlotShape::Func, 0, 0, 0},
+      byte(o(offsetof(Context, a))),
+      byte(o(offsetof(Context, b))),
+      byte(o(offsetof(Context, c))),
+      byte(o(offsetof(Context, d))),
+      byte(o(offsetof(Context, e))),
+      byte(o(offsetof(Context, h))),
+      byte(o(offsetof(Context, l))),
+      byte(o(offsetof(Context, aAlt))),
+      byte(o(offsetof(Context, bAlt))),
+      byte(o(offsetof(Context, cAlt))),
+      byte(o(offsetof(Context, dAlt))),
+      byte(o(offsetof(Context, eAlt))),
+      byte(o(offsetof(Context, hAlt))),
+      byte(o(offsetof(Context, lAlt))),
+      word(offsetof(Context, pc)),
+      word(offsetof(Context, sp)),
+      word(offsetof(Context, ix)),
+      word(offsetof(Context, iy)),
+      flag(0x40),
+      flag(0x80),
+      flag(0x02),
+      flag(0x04),
+      flag(0x10),
+      flag(0x20),
+      flag(0x08),
+      flag(0x01),
+      pair(o(offsetof(Context, b)), o(offsetof(Context, c))),
+      pair(o(offsetof(Context, d)), o(offsetof(Context, e))),
+      pair(o(offsetof(Context, h)), o(offsetof(Context, l))),
+      pair(o(offsetof(Context, a)), o(offsetof(Context, f))),
+      SlotInfo{SlotShape::Func, 0, 0, 0},
+      SlotInfo{SlotShape::Func, 0, 0, 0},
   };
   return slot < kSlotCount ? table[slot] : SlotInfo{};
 }
@@ -41,6 +64,8 @@ uint8_t LookupSlot(std::string_view name) {
   return kNoSlot;
 }
 
-std::string_view SlotName(uint8_t slot) { return slot < kSlotCount ? kNames[slot] : std::string_view{}; }
+std::string_view SlotName(uint8_t slot) {
+  return slot < kSlotCount ? kNames[slot] : std::string_view{};
+}
 
 }  // namespace condexpr

@@ -90,9 +90,15 @@ Language infixWith(const std::string& name, InfixOps ops) {
 
 }  // namespace
 
-Language InfixNumberOperator(const std::string& name, NumberOp op) { return infixWith(name, {.number = op}); }
-Language InfixBoolOperator(const std::string& name, BoolOp op) { return infixWith(name, {.boolean = op}); }
-Language InfixOperator(const std::string& name, ArbitraryOp op) { return infixWith(name, {.arbitrary = op}); }
+Language InfixNumberOperator(const std::string& name, NumberOp op) {
+  return infixWith(name, {.number = op});
+}
+Language InfixBoolOperator(const std::string& name, BoolOp op) {
+  return infixWith(name, {.boolean = op});
+}
+Language InfixOperator(const std::string& name, ArbitraryOp op) {
+  return infixWith(name, {.arbitrary = op});
+}
 Language InfixShortCircuit(const std::string& name, ShortCircuitOp op) {
   return infixWith(name, {.shortCircuit = op});
 }
@@ -107,7 +113,9 @@ Language PrefixExtension(int32_t tok, Extension ext) {
 }
 
 // The same as PrefixExtension; the extension itself consults the keyword rules (parseIdent does).
-Language PrefixMetaPrefix(int32_t tok, Extension ext) { return PrefixExtension(tok, std::move(ext)); }
+Language PrefixMetaPrefix(int32_t tok, Extension ext) {
+  return PrefixExtension(tok, std::move(ext));
+}
 
 Language PrefixOperator(const std::string& name, PrefixOp op) {
   Language l;
@@ -140,8 +148,8 @@ common::Result<EvaluablePtr> Language::NewEvaluable(std::string_view expression)
   if (!r) {
     const Position at = p.scanner().TokenPos();
     const Position end = p.scanner().Pos();
-    return common::fail(fmt::format("parsing error: {}\t:{}:{} - {}:{} {}", expression, at.line, at.column,
-                                    end.line, end.column, r.error().message()));
+    return common::fail(fmt::format("parsing error: {}\t:{}:{} - {}:{} {}", expression, at.line, at.column, end.line,
+                                    end.column, r.error().message()));
   }
   return r;
 }

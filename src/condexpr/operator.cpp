@@ -8,12 +8,20 @@
 namespace condexpr::ops {
 
 namespace {
-common::Error divisionByZero() { return common::Error("division by zero"); }
+common::Error divisionByZero() {
+  return common::Error("division by zero");
+}
 }  // namespace
 
-Value Add(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a + b); }
-Value Sub(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a - b); }
-Value Mul(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a * b); }
+Value Add(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(a + b);
+}
+Value Sub(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(a - b);
+}
+Value Mul(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(a * b);
+}
 Value Div(uint64_t a, uint64_t b, common::Error& err) {
   if (b == 0) {
     err = divisionByZero();
@@ -28,26 +36,54 @@ Value Mod(uint64_t a, uint64_t b, common::Error& err) {
   }
   return Value::Number(a % b);
 }
-Value Gt(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a > b); }
-Value Ge(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a >= b); }
-Value Lt(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a < b); }
-Value Le(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a <= b); }
-Value EqNumber(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a == b); }
-Value NeNumber(uint64_t a, uint64_t b, common::Error&) { return Value::Boolean(a != b); }
+Value Gt(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Boolean(a > b);
+}
+Value Ge(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Boolean(a >= b);
+}
+Value Lt(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Boolean(a < b);
+}
+Value Le(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Boolean(a <= b);
+}
+Value EqNumber(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Boolean(a == b);
+}
+Value NeNumber(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Boolean(a != b);
+}
 
-Value Xor(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a ^ b); }
-Value And(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a & b); }
-Value Or(uint64_t a, uint64_t b, common::Error&) { return Value::Number(a | b); }
-Value Shl(uint64_t a, uint64_t b, common::Error&) { return Value::Number(b >= 64 ? 0 : a << b); }
+Value Xor(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(a ^ b);
+}
+Value And(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(a & b);
+}
+Value Or(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(a | b);
+}
+Value Shl(uint64_t a, uint64_t b, common::Error&) {
+  return Value::Number(b >= 64 ? 0 : a << b);
+}
 Value Shr(uint64_t a, uint64_t b, common::Error&) {
   // Arithmetic: from 2^63 up ones come in from the left.
   return Value::Number(static_cast<uint64_t>(static_cast<int64_t>(a) >> (b >= 64 ? 63 : b)));
 }
 
-Value EqBool(bool a, bool b, common::Error&) { return Value::Boolean(a == b); }
-Value NeBool(bool a, bool b, common::Error&) { return Value::Boolean(a != b); }
-Value LogicalAnd(bool a, bool b, common::Error&) { return Value::Boolean(a && b); }
-Value LogicalOr(bool a, bool b, common::Error&) { return Value::Boolean(a || b); }
+Value EqBool(bool a, bool b, common::Error&) {
+  return Value::Boolean(a == b);
+}
+Value NeBool(bool a, bool b, common::Error&) {
+  return Value::Boolean(a != b);
+}
+Value LogicalAnd(bool a, bool b, common::Error&) {
+  return Value::Boolean(a && b);
+}
+Value LogicalOr(bool a, bool b, common::Error&) {
+  return Value::Boolean(a || b);
+}
 
 namespace {
 // As they are, only two texts with the same characters are equal.
@@ -60,8 +96,12 @@ bool sameValue(const Value& a, const Value& b) {
   }
 }
 }  // namespace
-Value EqArbitrary(const Value& a, const Value& b, common::Error&) { return Value::Boolean(sameValue(a, b)); }
-Value NeArbitrary(const Value& a, const Value& b, common::Error&) { return Value::Boolean(!sameValue(a, b)); }
+Value EqArbitrary(const Value& a, const Value& b, common::Error&) {
+  return Value::Boolean(sameValue(a, b));
+}
+Value NeArbitrary(const Value& a, const Value& b, common::Error&) {
+  return Value::Boolean(!sameValue(a, b));
+}
 
 // Only genuine truth values decide early; 0 or no value on the left still evaluates the right side.
 bool AndShortCircuit(const Value& l, Value& out) {
@@ -168,7 +208,8 @@ class LogicNode final : public Evaluable {
     if (l.kind == Kind::Bool) [[likely]] {
       if (IsAnd ? l.u == 0 : l.u != 0) return l;
       const Value r = right_->Eval(param, err);
-      if (r.kind == Kind::Bool) [[likely]] return r;
+      if (r.kind == Kind::Bool) [[likely]]
+        return r;
       if (r.failed()) return r;
       return general_->dispatch(l, r, err);
     }
@@ -241,10 +282,12 @@ EvaluablePtr MakeInfix(const std::string& name, const InfixOps& ops, EvaluablePt
   }
   if (!ops.number && !ops.arbitrary) {
     if (ops.boolean == ops::LogicalAnd && ops.shortCircuit == ops::AndShortCircuit) {
-      return std::make_unique<LogicNode<true>>(std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+      return std::make_unique<LogicNode<true>>(
+          std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
     }
     if (ops.boolean == ops::LogicalOr && ops.shortCircuit == ops::OrShortCircuit) {
-      return std::make_unique<LogicNode<false>>(std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
+      return std::make_unique<LogicNode<false>>(
+          std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right)));
     }
   }
   return std::make_unique<InfixNode>(name, ops, std::move(left), std::move(right));

@@ -72,7 +72,14 @@ bool unquoteChar(std::string_view s, size_t& i, char quote, int32_t& value, bool
       value = v;
       return true;
     }
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7': {
       int32_t v = c - '0';
       if (i + 2 > s.size()) return false;
       for (size_t k = 0; k < 2; ++k) {
@@ -191,8 +198,8 @@ common::Result<EvaluablePtr> parseIdent(Parser& p) {
 
 Language buildBase() {
   const std::pair<const char*, uint8_t> precedences[] = {
-      {"??", 0},  {"||", 20}, {"&&", 21}, {"==", 40}, {"!=", 40},  {">", 40},  {">=", 40}, {"<", 40},
-      {"<=", 40}, {"=~", 40}, {"!~", 40}, {"in", 40}, {"^", 60},   {"&", 60},  {"|", 60},  {"<<", 90},
+      {"??", 0},  {"||", 20}, {"&&", 21}, {"==", 40}, {"!=", 40}, {">", 40},  {">=", 40},  {"<", 40},
+      {"<=", 40}, {"=~", 40}, {"!~", 40}, {"in", 40}, {"^", 60},  {"&", 60},  {"|", 60},   {"<<", 90},
       {">>", 90}, {"+", 120}, {"-", 120}, {"*", 150}, {"/", 150}, {"%", 150}, {"**", 200},
   };
   std::vector<Language> parts;

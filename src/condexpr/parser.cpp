@@ -52,8 +52,12 @@ common::Result<EvaluablePtr> Parser::Var(std::string name, std::vector<Evaluable
   return checkDepth(MakeVar(std::move(name), std::move(keys)));
 }
 
-EvaluablePtr Parser::Const(const Value& v) { return std::make_unique<ConstNode>(v); }
-EvaluablePtr Parser::ConstText(std::string_view text) { return std::make_unique<ConstNode>(text); }
+EvaluablePtr Parser::Const(const Value& v) {
+  return std::make_unique<ConstNode>(v);
+}
+EvaluablePtr Parser::ConstText(std::string_view text) {
+  return std::make_unique<ConstNode>(text);
+}
 
 common::Result<EvaluablePtr> Parser::ParseNextExpression() {
   Nesting guard(*this);

@@ -45,10 +45,18 @@ std::string TokenString(int32_t tok) {
 }
 
 namespace {
-bool isDecimal(int32_t c) { return c >= '0' && c <= '9'; }
-bool isHex(int32_t c) { return isDecimal(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
-bool isIdentStart(int32_t c) { return c == '_' || unicode::IsLetter(c); }
-bool isIdentRest(int32_t c) { return isIdentStart(c) || isDecimal(c); }
+bool isDecimal(int32_t c) {
+  return c >= '0' && c <= '9';
+}
+bool isHex(int32_t c) {
+  return isDecimal(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+bool isIdentStart(int32_t c) {
+  return c == '_' || unicode::IsLetter(c);
+}
+bool isIdentRest(int32_t c) {
+  return isIdentStart(c) || isDecimal(c);
+}
 }  // namespace
 
 int32_t Scanner::peekAt(size_t offset, size_t& width) const {

@@ -35,7 +35,9 @@ struct Value {
   std::string_view text() const { return *reinterpret_cast<const std::string*>(static_cast<uintptr_t>(u)); }
 };
 
-inline bool IsNumber(Kind k) { return k >= Kind::Uint8 && k <= Kind::Uint; }
+inline bool IsNumber(Kind k) {
+  return k >= Kind::Uint8 && k <= Kind::Uint;
+}
 
 // The kind's name in messages: "uint8", "uint16", "uint64", "uint", "bool", "string", "<nil>", "func".
 std::string_view KindName(Kind k);

@@ -6,7 +6,9 @@
 
 namespace debug {
 
-std::unique_ptr<Debugger> NewDebugger() { return std::make_unique<Debugger>(); }
+std::unique_ptr<Debugger> NewDebugger() {
+  return std::make_unique<Debugger>();
+}
 
 std::pair<uint16_t, breakpoint::Breakpoint>* Debugger::find(uint16_t number) {
   auto it = std::lower_bound(breakpoints_.begin(), breakpoints_.end(), number,

@@ -10,7 +10,8 @@ condexpr::Context ComputerType::getContext() {
   ctx.a = s.A, ctx.b = s.B, ctx.c = s.C, ctx.d = s.D, ctx.e = s.E, ctx.h = s.H, ctx.l = s.L;
   // Packed here rather than through GetFlags: this runs before every instruction of the Run state.
   const z80::FlagsType& fl = s.Flags;
-  ctx.f = static_cast<uint8_t>(fl.S << 7 | fl.Z << 6 | fl.Y << 5 | fl.H << 4 | fl.X << 3 | fl.P << 2 | fl.N << 1 | fl.C);
+  ctx.f =
+      static_cast<uint8_t>(fl.S << 7 | fl.Z << 6 | fl.Y << 5 | fl.H << 4 | fl.X << 3 | fl.P << 2 | fl.N << 1 | fl.C);
   ctx.aAlt = s.AAlt, ctx.bAlt = s.BAlt, ctx.cAlt = s.CAlt, ctx.dAlt = s.DAlt;
   ctx.eAlt = s.EAlt, ctx.hAlt = s.HAlt, ctx.lAlt = s.LAlt;
   ctx.pc = s.PC, ctx.sp = s.SP, ctx.ix = s.IX, ctx.iy = s.IY;

@@ -82,9 +82,7 @@ uint16_t getUint16(uint8_t slot, const Context& ctx) {
     case condexpr::Kind::Uint64:
     case condexpr::Kind::Uint: return static_cast<uint16_t>(v.u);
     case condexpr::Kind::Nil: LOG_E("Variable {} not found in context!", condexpr::SlotName(slot)); return 0;
-    default:
-      LOG_E("Unknown type {} for variable {}", condexpr::ToText(v), condexpr::SlotName(slot));
-      return 0;
+    default: LOG_E("Unknown type {} for variable {}", condexpr::ToText(v), condexpr::SlotName(slot)); return 0;
   }
 }
 

@@ -109,13 +109,20 @@ TEST(Breakpoint, Hit) {
   zf.a = 0xFF;
   zf.f = 0x40;
   const Case cases[] = {
-      {"PC=100h", pc100, true},           {"PC=101h", pc100, false},
-      {"pc=100h", pc100, true},           {"PC=100H", pc100, true},
-      {"SP>=1000", sp, true},             {"SP>=1000", below, false},
-      {"a=0ffh and not zf", regs, true},  {"a=0ffh and not zf", zf, false},
-      {"C=1", regs, true},                {"ZF==TRUE", regs, true},
-      {"ZF==TRUE", zf, false},            {"TRUE", zf, false},
-      {"A", regs, true},                  {"HL>=4000H", regs, false},
+      {"PC=100h", pc100, true},
+      {"PC=101h", pc100, false},
+      {"pc=100h", pc100, true},
+      {"PC=100H", pc100, true},
+      {"SP>=1000", sp, true},
+      {"SP>=1000", below, false},
+      {"a=0ffh and not zf", regs, true},
+      {"a=0ffh and not zf", zf, false},
+      {"C=1", regs, true},
+      {"ZF==TRUE", regs, true},
+      {"ZF==TRUE", zf, false},
+      {"TRUE", zf, false},
+      {"A", regs, true},
+      {"HL>=4000H", regs, false},
   };
   for (const auto& c : cases) {
     auto bp = NewBreakpoint(c.text);
