@@ -1070,7 +1070,8 @@ CI2:    CALL CURHIDE
         POP HL
         RET
 
-; Reads a line into LINBUF (zero-terminated). BS and DEL erase, Ctrl+C or Ctrl+X clears the line.
+; Reads a line into LINBUF (zero-terminated). BS and DEL erase, Ctrl+C clears the line; the other
+; control keys (the cursor keys among them: 18h right, 19h up) are not taken.
 GETLINE:
         LD HL,LINBUF
         LD B,0
@@ -1084,8 +1085,6 @@ GL_1:   CALL CONIN
         CP 7Fh
         JR Z,GL_BS
         CP 3
-        JR Z,GL_CAN
-        CP 18h
         JR Z,GL_CAN
         CP ' '
         JR C,GL_1

@@ -58,6 +58,11 @@ TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
 TEST_F(Monitor, TypedKeysEchoAndEditing) {
   m.Type("abc");
   EXPECT_EQ(m.Rows()[3], ">abc");
+  for (const char* key : {"Right", "Up", "Escape", "Tab"}) {  // not taken by the line editor
+    m.C().PutKey(key);
+    m.Run(30'000);
+  }
+  EXPECT_EQ(m.Rows()[3], ">abc");
   m.Type("\x08\x08Z");  // two backspaces erase
   EXPECT_EQ(m.Rows()[3], ">aZ");
   m.Type("\x03");  // Ctrl+C clears the line

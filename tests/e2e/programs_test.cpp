@@ -28,10 +28,19 @@ class Programs : public ::testing::Test {
   Machine m;
 };
 
-TEST_F(Programs, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
+// As at start-up: the text is queued before power-on, and the monitor's start must not lose it.
+TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
+  Machine m;
+  auto ScreenHas = [&](std::string_view text) { return m.Screen().find(text) != std::string::npos; };
+  auto Bytes = [&](uint16_t address, size_t n) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(m.Peek(static_cast<uint16_t>(address + i)));
+    return out;
+  };
   const auto program = ReadFile(TARVEL_BINARY_DIR "/resources/serial.bin");
   ASSERT_FALSE(program.empty());
   m.C().SetSerialBytes(resources::SerialBytes());
+  ASSERT_TRUE(m.RunUntilPrompt());
   m.Command("L");
   const size_t records = (program.size() + 31) / 32 + 2;
   char summary[80];
