@@ -221,6 +221,18 @@ TEST_F(StepMode, HistoryHoldsTheStatesBeforeEachStep) {
   EXPECT_EQ(dbg.CpuHistory(0)->PC, newest);
 }
 
+TEST_F(StepMode, HistoryWhileConditionsAreChecked) {
+  Load({});
+  Set(1, "A=1");  // never holds, but needs the full state at every checked step
+  dbg.SetCpuHistoryEnabled(true);
+  dbg.SetCpuHistoryStarted(true);
+  dbg.SetCpuHistoryMaxSize(10);
+  Run();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0}));
+  ASSERT_EQ(dbg.CpuHistorySize(), 4);
+  for (int64_t i = 0; i < 4; ++i) EXPECT_EQ(dbg.CpuHistory(i)->PC, 0x103 - i);
+}
+
 TEST_F(StepMode, ContextReadsRegistersAndMemory) {
   Load({0x34, 0x12});
   z80::CPU s = computer->GetCPUState();
