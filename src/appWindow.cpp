@@ -26,7 +26,8 @@ std::string_view KeyName(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Escape: return "Escape";
     case Qt::Key_Return: return "Return";
     case Qt::Key_Enter: return (modifiers & Qt::KeypadModifier) ? "KP_Enter" : "Return";
-    case Qt::Key_Tab: return "Tab";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return "Tab";  // Shift+Tab is still the Tab key
     case Qt::Key_Backspace: return "BackSpace";
     case Qt::Key_Insert: return "Insert";
     case Qt::Key_Delete: return "Delete";
