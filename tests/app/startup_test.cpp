@@ -20,8 +20,11 @@ struct Outcome {
 };
 
 Outcome RunTarvel(const fs::path& dir) {
-  const std::string cmd =
-      "cd '" + dir.string() + "' && QT_QPA_PLATFORM=offscreen timeout 30 '" TARVEL_BINARY_DIR "/run/tarvel' 2>&1";
+  // No display is reachable: had the toolkit started, it would have ended the process with its own
+  // complaint after the expected line, so these runs also show that start-up stops before any window.
+  const std::string cmd = "cd '" + dir.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 '" TARVEL_BINARY_DIR
+                          "/run/tarvel' 2>&1";
   Outcome r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
