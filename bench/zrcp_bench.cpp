@@ -47,8 +47,8 @@ struct Rig {
         *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); }, 2500);
   }
   ~Rig() {
+    driver.reset();  // the emulator thread calls into the server: stop it first
     zrcp.reset();
-    driver.reset();
     logger::SetSink(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

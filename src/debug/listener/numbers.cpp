@@ -8,7 +8,9 @@ namespace debug::listener {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -21,7 +23,9 @@ std::unexpected<NumError> syntaxError(std::string_view s) {
   return std::unexpected(NumError{false, fmt::format("parsing \"{}\": invalid syntax", s)});
 }
 
-NumError rangeError(std::string_view s) { return NumError{true, fmt::format("parsing \"{}\": value out of range", s)}; }
+NumError rangeError(std::string_view s) {
+  return NumError{true, fmt::format("parsing \"{}\": value out of range", s)};
+}
 
 // Underscores may stand only between digits, or between a base prefix and a digit.
 bool underscoreOK(std::string_view s) {
@@ -119,13 +123,21 @@ NumResult<int64_t> parseInt(std::string_view s, int base, int bits) {
 
 }  // namespace
 
-NumResult<int64_t> ParseDecimal(std::string_view s) { return parseInt(s, 10, 64); }
+NumResult<int64_t> ParseDecimal(std::string_view s) {
+  return parseInt(s, 10, 64);
+}
 
-NumResult<uint64_t> ParsePrefixed(std::string_view s, int bits) { return parseUint(s, 0, bits, s); }
+NumResult<uint64_t> ParsePrefixed(std::string_view s, int bits) {
+  return parseUint(s, 0, bits, s);
+}
 
-NumResult<int64_t> ParsePrefixedSigned(std::string_view s, int bits) { return parseInt(s, 0, bits); }
+NumResult<int64_t> ParsePrefixedSigned(std::string_view s, int bits) {
+  return parseInt(s, 0, bits);
+}
 
-NumResult<uint64_t> ParseUnsignedDecimal(std::string_view s, int bits) { return parseUint(s, 10, bits, s); }
+NumResult<uint64_t> ParseUnsignedDecimal(std::string_view s, int bits) {
+  return parseUint(s, 10, bits, s);
+}
 
 NumResult<uint64_t> ParseAddress(std::string_view s, int bits) {
   std::string up(Trim(s));
@@ -146,7 +158,9 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
-bool IsBlank(std::string_view s) { return Trim(s).empty(); }
+bool IsBlank(std::string_view s) {
+  return Trim(s).empty();
+}
 
 CommandLine SplitCommand(std::string_view trimmed) {
   size_t blank = trimmed.find(' ');

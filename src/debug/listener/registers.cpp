@@ -24,7 +24,9 @@ void appendHexByte(std::string& out, uint8_t b) {
   out.push_back(kHex[b & 15]);
 }
 
-uint16_t pair(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
+uint16_t pair(uint8_t hi, uint8_t lo) {
+  return static_cast<uint16_t>(hi << 8 | lo);
+}
 
 // The fields both register lines share, up to and including R.
 std::string commonFields(const z80::CPU& s) {
@@ -32,8 +34,7 @@ std::string commonFields(const z80::CPU& s) {
       "PC={:04x} SP={:04x} AF={:04x} BC={:04x} HL={:04x} DE={:04x} IX={:04x} IY={:04x} AF'={:04x} BC'={:04x} "
       "HL'={:04x} DE'={:04x} I={:02x} R={:02x}",
       s.PC, s.SP, pair(s.A, s.Flags.GetFlags()), pair(s.B, s.C), pair(s.H, s.L), pair(s.D, s.E), s.IX, s.IY,
-      pair(s.AAlt, s.FlagsAlt.GetFlags()), pair(s.BAlt, s.CAlt), pair(s.HAlt, s.LAlt), pair(s.DAlt, s.EAlt), s.I,
-      s.R);
+      pair(s.AAlt, s.FlagsAlt.GetFlags()), pair(s.BAlt, s.CAlt), pair(s.HAlt, s.LAlt), pair(s.DAlt, s.EAlt), s.I, s.R);
 }
 
 // A field that is a number in the decimal syntax or, failing that, an address (C000H, 0x8000).
@@ -46,12 +47,83 @@ NumResult<uint64_t> decimalOrAddress(std::string_view field, int bits) {
   return ParseAddress(field, bits);
 }
 
+// Sets the register called `name` (as written, upper case) from the low 8 or 16 bits of the value; false
+// for a name that is not a register.
+bool assignRegister(z80::CPU& s, std::string_view name, uint16_t v) {
+  using z80::CPU;
+  using R8 = uint8_t CPU::*;
+  using R16 = uint16_t CPU::*;
+  struct Reg8 {
+    std::string_view name;
+    R8 reg;
+  };
+  struct Reg16 {
+    std::string_view name;
+    R16 reg;
+  };
+  struct Pair {
+    std::string_view name;
+    R8 hi, lo;
+  };
+  struct Half {
+    std::string_view name;
+    R16 reg;
+    bool high;
+  };
+  static constexpr Reg8 regs8[] = {{"A", &CPU::A}, {"B", &CPU::B}, {"C", &CPU::C}, {"D", &CPU::D}, {"E", &CPU::E},
+                                   {"H", &CPU::H}, {"L", &CPU::L}, {"I", &CPU::I}, {"R", &CPU::R}};
+  static constexpr Reg16 regs16[] = {{"PC", &CPU::PC}, {"SP", &CPU::SP}, {"IX", &CPU::IX}, {"IY", &CPU::IY}};
+  static constexpr Pair pairs[] = {{"BC", &CPU::B, &CPU::C},        {"DE", &CPU::D, &CPU::E},
+                                   {"HL", &CPU::H, &CPU::L},        {"BC'", &CPU::BAlt, &CPU::CAlt},
+                                   {"DE'", &CPU::DAlt, &CPU::EAlt}, {"HL'", &CPU::HAlt, &CPU::LAlt}};
+  static constexpr Half halves[] = {
+      {"IXH", &CPU::IX, true}, {"IXL", &CPU::IX, false}, {"IYH", &CPU::IY, true}, {"IYL", &CPU::IY, false}};
+  const auto hi = static_cast<uint8_t>(v >> 8);
+  const auto lo = static_cast<uint8_t>(v);
+  for (const auto& r : regs8) {
+    if (r.name == name) {
+      s.*r.reg = lo;
+      return true;
+    }
+  }
+  for (const auto& r : regs16) {
+    if (r.name == name) {
+      s.*r.reg = v;
+      return true;
+    }
+  }
+  for (const auto& r : pairs) {
+    if (r.name == name) {
+      s.*r.hi = hi;
+      s.*r.lo = lo;
+      return true;
+    }
+  }
+  for (const auto& r : halves) {
+    if (r.name != name) continue;
+    const uint16_t old = s.*r.reg;
+    s.*r.reg = r.high ? static_cast<uint16_t>(lo << 8 | (old & 0xFF)) : static_cast<uint16_t>((old & 0xFF00) | lo);
+    return true;
+  }
+  if (name == "F" || name == "AF") {
+    if (name == "AF") s.A = hi;
+    s.Flags.SetFlags(lo);
+    return true;
+  }
+  if (name == "AF'") {
+    s.AAlt = hi;
+    s.FlagsAlt.SetFlags(lo);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string registersResponse(const z80::CPU& s) {
-  std::string line = fmt::format("{}  F={} F'={} MEMPTR={:04x} IM0 IFF{} VPS: 0 MMU=00000000000000000000000000000000",
-                                 commonFields(s), s.Flags.GetFlagsStr(), s.FlagsAlt.GetFlagsStr(), s.MemPtr,
-                                 s.IIFStr());
+  std::string line =
+      fmt::format("{}  F={} F'={} MEMPTR={:04x} IM0 IFF{} VPS: 0 MMU=00000000000000000000000000000000", commonFields(s),
+                  s.Flags.GetFlagsStr(), s.FlagsAlt.GetFlagsStr(), s.MemPtr, s.IIFStr());
   LOG_T("{}", line);
   return line;
 }
@@ -87,45 +159,15 @@ std::string setRegister(Computer& c, std::string_view params) {
     LOG_E("Invalid set register parameter value: {}", parts[1]);
     return "error";
   }
-  const auto u8 = static_cast<uint8_t>(*v);
-  const auto u16 = static_cast<uint16_t>(*v);
-  const auto hi = static_cast<uint8_t>(u16 >> 8);
-  const auto lo = static_cast<uint8_t>(u16);
   std::string_view name = parts[0];
-  if (name == "A") s.A = u8;
-  else if (name == "B") s.B = u8;
-  else if (name == "C") s.C = u8;
-  else if (name == "D") s.D = u8;
-  else if (name == "E") s.E = u8;
-  else if (name == "H") s.H = u8;
-  else if (name == "L") s.L = u8;
-  else if (name == "I") s.I = u8;
-  else if (name == "R") s.R = u8;
-  else if (name == "PC") s.PC = u16;
-  else if (name == "SP") s.SP = u16;
-  else if (name == "IX") s.IX = u16;
-  else if (name == "IY") s.IY = u16;
-  else if (name == "F") s.Flags.SetFlags(u8);
-  else if (name == "AF") { s.A = hi; s.Flags.SetFlags(lo); }
-  else if (name == "BC") { s.B = hi; s.C = lo; }
-  else if (name == "DE") { s.D = hi; s.E = lo; }
-  else if (name == "HL") { s.H = hi; s.L = lo; }
-  else if (name == "AF'") { s.AAlt = hi; s.FlagsAlt.SetFlags(lo); }
-  else if (name == "BC'") { s.BAlt = hi; s.CAlt = lo; }
-  else if (name == "DE'") { s.DAlt = hi; s.EAlt = lo; }
-  else if (name == "HL'") { s.HAlt = hi; s.LAlt = lo; }
-  else if (name == "IXH") s.IX = static_cast<uint16_t>(u8 << 8 | (s.IX & 0xFF));
-  else if (name == "IXL") s.IX = static_cast<uint16_t>((s.IX & 0xFF00) | u8);
-  else if (name == "IYH") s.IY = static_cast<uint16_t>(u8 << 8 | (s.IY & 0xFF));
-  else if (name == "IYL") s.IY = static_cast<uint16_t>((s.IY & 0xFF00) | u8);
-  else if (name == "IM") {
+  if (name == "IM") {
     // Only the three modes the processor has.
     if (*v < 0 || *v > 2) {
       LOG_E("Invalid set register parameter value: {}", parts[1]);
       return "error";
     }
-    s.IMode = u8;
-  } else {
+    s.IMode = static_cast<uint8_t>(*v);
+  } else if (!assignRegister(s, name, static_cast<uint16_t>(*v))) {
     LOG_E("Unsupported set register parameter: {}", params);
   }
   c.SetCPUState(s);

@@ -3,9 +3,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <asio.hpp>
-
 #include <array>
+#include <asio.hpp>
 #include <atomic>
 
 #include "debug/listener/numbers.h"

@@ -41,7 +41,7 @@ std::string stepReply(Computer& c, z80::dis::Disassembler& dis) {
 uint16_t stepOverLength(Computer& c, uint16_t pc) {
   const uint8_t op = c.MemRead(pc);
   if (op == 0xCD || (op & 0xC7) == 0xC4) return 3;  // CALL nn, CALL cc, nn
-  if ((op & 0xC7) == 0xC7) return 1;                 // RST p
+  if ((op & 0xC7) == 0xC7) return 1;                // RST p
   if (op == 0xED) {
     const uint8_t op2 = c.MemRead(static_cast<uint16_t>(pc + 1));
     if ((op2 & 0xF4) == 0xB0) return 2;  // LDIR CPIR INIR OTIR LDDR CPDR INDR OTDR
@@ -51,7 +51,9 @@ uint16_t stepOverLength(Computer& c, uint16_t pc) {
 
 }  // namespace
 
-std::string_view Prompt(const debug::Debugger& d) { return d.StepMode() ? kPromptStep : kPromptOff; }
+std::string_view Prompt(const debug::Debugger& d) {
+  return d.StepMode() ? kPromptStep : kPromptOff;
+}
 
 std::string breakpointMessage(Computer& c, uint16_t value, uint8_t kind) {
   if (kind != 0) {
@@ -66,7 +68,9 @@ std::string breakpointMessage(Computer& c, uint16_t value, uint8_t kind) {
 Zrcp::Zrcp(ruzoz240::Machine& machine, z80::dis::Disassembler& dis, Options options)
     : machine_(machine), dis_(dis), options_(options) {}
 
-Zrcp::~Zrcp() { server_.reset(); }
+Zrcp::~Zrcp() {
+  server_.reset();
+}
 
 common::Error Zrcp::Listen(const std::string& host, uint16_t port) {
   server_ = std::make_unique<Server>([this] { return NewSession(); });
@@ -78,7 +82,9 @@ common::Error Zrcp::Listen(const std::string& host, uint16_t port) {
   return {};
 }
 
-uint16_t Zrcp::Port() const { return server_ ? server_->Port() : 0; }
+uint16_t Zrcp::Port() const {
+  return server_ ? server_->Port() : 0;
+}
 
 void Zrcp::BreakpointHit(Computer& c, uint16_t value, uint8_t kind) {
   if (!server_) return;
@@ -278,9 +284,7 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
     }
     switch (out.framing) {
       case Framing::NoPrompt: return Reply{std::move(out.text), true};
-      case Framing::Quit:
-        LOG_D("Closing connection");
-        return Reply{"Sayonara baby\n" + std::string(Prompt(d)), false};
+      case Framing::Quit: LOG_D("Closing connection"); return Reply{"Sayonara baby\n" + std::string(Prompt(d)), false};
       case Framing::Response: break;
     }
     out.text += Prompt(d);

@@ -46,7 +46,8 @@ class ZrcpSession final : public Session {
   void End() override;
 
   // One command line; `keep` false ends the connection (the farewell is in the text).
-  Reply HandleCommand(std::string_view line, const std::function<bool()>& interrupted = [] { return false; });
+  Reply HandleCommand(
+      std::string_view line, const std::function<bool()>& interrupted = [] { return false; });
 
  private:
   void waitForStep();

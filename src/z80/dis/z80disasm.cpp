@@ -15,7 +15,9 @@ constexpr const char* pairsAF[4] = {"BC", "DE", "HL", "AF"};
 
 }  // namespace
 
-std::unique_ptr<Disassembler> NewDisassembler(z80::MemIoRW& core) { return std::make_unique<Disassembler>(core); }
+std::unique_ptr<Disassembler> NewDisassembler(z80::MemIoRW& core) {
+  return std::make_unique<Disassembler>(core);
+}
 
 std::string Disassembler::Disassm(uint16_t pc) {
   pc_ = pc;
@@ -24,7 +26,9 @@ std::string Disassembler::Disassm(uint16_t pc) {
   return line;
 }
 
-std::string Disassembler::getB() { return fmt::format("0x{:02X}", getByte()); }
+std::string Disassembler::getB() {
+  return fmt::format("0x{:02X}", getByte());
+}
 
 std::string Disassembler::getW() {
   uint8_t lo = getByte();
@@ -163,12 +167,28 @@ std::string Disassembler::opocodeDD(uint8_t prefix) {
       return fmt::format("LD {}, {}", m, getB());
     }
     case 0x39: return fmt::format("ADD {}, SP", iz);
-    case 0x46: case 0x4E: case 0x56: case 0x5E: case 0x66: case 0x6E: case 0x7E:
-      return fmt::format("LD {}, {}", operands[(op >> 3) & 7], idx());
-    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x77:
-      return fmt::format("LD {}, {}", idx(), operands[op & 7]);
-    case 0x86: case 0x8E: case 0x96: case 0x9E: case 0xA6: case 0xAE: case 0xB6: case 0xBE:
-      return fmt::format("{}{}", aluOp[(op >> 3) & 7], idx());
+    case 0x46:
+    case 0x4E:
+    case 0x56:
+    case 0x5E:
+    case 0x66:
+    case 0x6E:
+    case 0x7E: return fmt::format("LD {}, {}", operands[(op >> 3) & 7], idx());
+    case 0x70:
+    case 0x71:
+    case 0x72:
+    case 0x73:
+    case 0x74:
+    case 0x75:
+    case 0x77: return fmt::format("LD {}, {}", idx(), operands[op & 7]);
+    case 0x86:
+    case 0x8E:
+    case 0x96:
+    case 0x9E:
+    case 0xA6:
+    case 0xAE:
+    case 0xB6:
+    case 0xBE: return fmt::format("{}{}", aluOp[(op >> 3) & 7], idx());
     case 0xCB: return opocodeDDCB(prefix, op);
     case 0xE1: return fmt::format("POP {}", iz);
     case 0xE3: return fmt::format("EX (SP), {}", iz);
@@ -235,11 +255,29 @@ std::string Disassembler::opocodeED() {
     case 0x67: return "RRD";
     case 0x6F: return "RLD";
     case 0x4D: return "RETI";
-    case 0x44: case 0x4C: case 0x54: case 0x5C: case 0x64: case 0x6C: case 0x74: case 0x7C: return "NEG";
-    case 0x45: case 0x55: case 0x5D: case 0x65: case 0x6D: case 0x75: case 0x7D: return "RETN";
-    case 0x46: case 0x4E: case 0x66: case 0x6E: return "IM 0";
-    case 0x56: case 0x76: return "IM 1";
-    case 0x5E: case 0x7E: return "IM 2";
+    case 0x44:
+    case 0x4C:
+    case 0x54:
+    case 0x5C:
+    case 0x64:
+    case 0x6C:
+    case 0x74:
+    case 0x7C: return "NEG";
+    case 0x45:
+    case 0x55:
+    case 0x5D:
+    case 0x65:
+    case 0x6D:
+    case 0x75:
+    case 0x7D: return "RETN";
+    case 0x46:
+    case 0x4E:
+    case 0x66:
+    case 0x6E: return "IM 0";
+    case 0x56:
+    case 0x76: return "IM 1";
+    case 0x5E:
+    case 0x7E: return "IM 2";
     case 0xA0: return "LDI";
     case 0xA1: return "CPI";
     case 0xA2: return "INI";

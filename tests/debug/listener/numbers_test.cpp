@@ -16,10 +16,18 @@ struct NumCase {
 
 TEST(Numbers, Decimal) {
   const NumCase cases[] = {
-      {"0", 0}, {"+12", 12}, {"-12", -12}, {"9223372036854775807", INT64_MAX},
-      {"-9223372036854775808", INT64_MIN}, {"9223372036854775808", std::nullopt, true},
-      {"", std::nullopt}, {"+", std::nullopt}, {"0x10", std::nullopt}, {"1_000", std::nullopt},
-      {" 1", std::nullopt}, {"12a", std::nullopt},
+      {"0", 0},
+      {"+12", 12},
+      {"-12", -12},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt, true},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1_000", std::nullopt},
+      {" 1", std::nullopt},
+      {"12a", std::nullopt},
   };
   for (const auto& c : cases) {
     auto r = ParseDecimal(c.text);
@@ -41,13 +49,30 @@ TEST(Numbers, PrefixedAndAddress) {
     bool range = false;
   };
   const Case cases[] = {
-      {"256", false, 256}, {"0x100", false, 256}, {"0X1_00", false, 256}, {"0x_10", false, 16},
-      {"0o17", false, 15}, {"017", false, 15}, {"0b101", false, 5}, {"0", false, 0},
-      {"1__0", false, std::nullopt}, {"_1", false, std::nullopt}, {"1_", false, std::nullopt},
-      {"0x", false, std::nullopt}, {"08", false, std::nullopt}, {"-1", false, std::nullopt},
-      {"C000H", false, std::nullopt}, {"65536", false, std::nullopt, true}, {"0xFFFF", false, 0xFFFF},
-      {"C000H", true, 0xC000}, {"c000h", true, 0xC000}, {" 8000h ", true, 0x8000}, {"100", true, 100},
-      {"0x10", true, 16}, {"H", true, std::nullopt}, {"10000H", true, std::nullopt, true},
+      {"256", false, 256},
+      {"0x100", false, 256},
+      {"0X1_00", false, 256},
+      {"0x_10", false, 16},
+      {"0o17", false, 15},
+      {"017", false, 15},
+      {"0b101", false, 5},
+      {"0", false, 0},
+      {"1__0", false, std::nullopt},
+      {"_1", false, std::nullopt},
+      {"1_", false, std::nullopt},
+      {"0x", false, std::nullopt},
+      {"08", false, std::nullopt},
+      {"-1", false, std::nullopt},
+      {"C000H", false, std::nullopt},
+      {"65536", false, std::nullopt, true},
+      {"0xFFFF", false, 0xFFFF},
+      {"C000H", true, 0xC000},
+      {"c000h", true, 0xC000},
+      {" 8000h ", true, 0x8000},
+      {"100", true, 100},
+      {"0x10", true, 16},
+      {"H", true, std::nullopt},
+      {"10000H", true, std::nullopt, true},
       {"1_0H", true, std::nullopt},
   };
   for (const auto& c : cases) {

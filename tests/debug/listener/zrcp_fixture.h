@@ -59,8 +59,7 @@ class LogCapture {
   bool Has(std::string_view level, std::string_view text) {
     std::lock_guard lock(mu_);
     for (auto& l : lines_) {
-      if (l.find(std::string("[") + std::string(level) + "]") != std::string::npos &&
-          l.find(text) != std::string::npos)
+      if (l.find(std::string("[") + std::string(level) + "]") != std::string::npos && l.find(text) != std::string::npos)
         return true;
     }
     return false;
@@ -113,8 +112,8 @@ class ZrcpTest : public ::testing::Test {
         *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); });
   }
   void TearDown() override {
-    zrcp.reset();  // connections end first, then the emulator stops
-    driver.reset();
+    driver.reset();  // the emulator thread calls into the server: stop it first
+    zrcp.reset();
   }
 
   // A connected client that has read the banner.

@@ -90,18 +90,18 @@ TEST_F(ZrcpTest, TStatesResetAndRegisters) {
     const char* line;
     const char* expect;  // a field the reply shows; "error" for the error reply
   } cases[] = {
-      {"set-register PC=256", "PC=0100 "},     {"set-register A=300", "AF=2cff "},
-      {"set-register F=5", "AF=2c05 "},        {"set-register AF=4660", "AF=1234 "},
-      {"set-register BC=43981", "BC=abcd "},   {"set-register DE=1", "DE=0001 "},
-      {"set-register HL=65535", "HL=ffff "},   {"set-register SP=-2", "SP=fffe "},
-      {"set-register IX=4096", "IX=1000 "},    {"set-register IXL=52", "IX=1034 "},
-      {"set-register IXH=18", "IX=1234 "},     {"set-register IYH=171", "IY=ab00 "},
-      {"set-register IYL=205", "IY=abcd "},    {"set-register AF'=258", "AF'=0102 "},
-      {"set-register BC'=772", "BC'=0304 "},   {"set-register DE'=1286", "DE'=0506 "},
-      {"set-register HL'=1800", "HL'=0708 "},  {"set-register I=63", "I=3f "},
-      {"set-register R=1", "R=01 "},           {"set-register IM=2", "IM0 "},
-      {"set-register PC = 256", "error"},      {"set-register PC", "error"},
-      {"set-register A=1=2", "error"},         {"set-register IM=3", "error"},
+      {"set-register PC=256", "PC=0100 "},    {"set-register A=300", "AF=2cff "},
+      {"set-register F=5", "AF=2c05 "},       {"set-register AF=4660", "AF=1234 "},
+      {"set-register BC=43981", "BC=abcd "},  {"set-register DE=1", "DE=0001 "},
+      {"set-register HL=65535", "HL=ffff "},  {"set-register SP=-2", "SP=fffe "},
+      {"set-register IX=4096", "IX=1000 "},   {"set-register IXL=52", "IX=1034 "},
+      {"set-register IXH=18", "IX=1234 "},    {"set-register IYH=171", "IY=ab00 "},
+      {"set-register IYL=205", "IY=abcd "},   {"set-register AF'=258", "AF'=0102 "},
+      {"set-register BC'=772", "BC'=0304 "},  {"set-register DE'=1286", "DE'=0506 "},
+      {"set-register HL'=1800", "HL'=0708 "}, {"set-register I=63", "I=3f "},
+      {"set-register R=1", "R=01 "},          {"set-register IM=2", "IM0 "},
+      {"set-register PC = 256", "error"},     {"set-register PC", "error"},
+      {"set-register A=1=2", "error"},        {"set-register IM=3", "error"},
       {"set-register a=5", "AF=1234 "},  // names are upper case: unsupported, nothing changes
   };
   for (const auto& k : cases) {
