@@ -56,7 +56,7 @@ import -window "$wid" "$out/before.png"
 geometry=$(identify -format '%wx%h' "$out/before.png")
 echo "window $wid, screenshot $geometry"
 [ "$geometry" = "600x600" ] || { echo "unexpected window size $geometry"; exit 1; }
-colours=$(convert "$out/before.png" -crop 512x256+44+60 +repage -format '%k' info:)
+colours=$(convert "$out/before.png" -crop 512x480+44+70 +repage -format '%k' info:)
 [ "$colours" -gt 1 ] || { echo "the screen area is blank"; exit 1; }
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
@@ -64,7 +64,11 @@ xdotool type --delay 60 --window "$wid" "HELLO"
 sleep 1
 import -window "$wid" "$out/after.png"
 
-changed=$(compare -metric AE "$out/before.png" "$out/after.png" null: 2>&1 || true)
+# Only the machine's screen counts: the status line below it changes every second by itself.
+screen="512x480+44+70"
+convert "$out/before.png" -crop "$screen" +repage "$out/before-screen.png"
+convert "$out/after.png" -crop "$screen" +repage "$out/after-screen.png"
+changed=$(compare -metric AE "$out/before-screen.png" "$out/after-screen.png" null: 2>&1 || true)
 echo "pixels changed by typing: $changed"
 [ "${changed%%.*}" -gt 0 ] || { echo "typing changed nothing on the screen"; cat "$work/tarvel.log"; exit 1; }
 
