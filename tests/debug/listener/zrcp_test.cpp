@@ -156,6 +156,11 @@ TEST_F(ZrcpTest, MemoryCommands) {
   EXPECT_EQ(Text(*c, "read-memory 0"), "error");
   EXPECT_EQ(Text(*c, "read-memory 0  4"), "error");
   EXPECT_EQ(Text(*c, "read-memory 0 -5"), "");
+  // A line longer than the 4 KB read buffer arrives in pieces and is still one command.
+  std::string hex;
+  for (int i = 0; i < 5000; ++i) hex += fmt::format("{:02X}", i & 0xFF);
+  EXPECT_EQ(Text(*c, "write-memory-raw 8192 " + hex), "");
+  EXPECT_EQ(Text(*c, "read-memory 8192 5000"), hex);
   EXPECT_EQ(Text(*c, "read-memory 0 65536").size(), 131072u);
   // A larger LENGTH is cut to the whole address space.
   EXPECT_EQ(Text(*c, "read-memory 0 1000000000000").size(), 131072u);
