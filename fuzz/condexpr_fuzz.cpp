@@ -4,19 +4,42 @@
 // Input: 24 bytes of context (registers, flags, presence bits, whether memory can be read, which route),
 // then the text.
 
+#include <re2/re2.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "condexpr/language.h"
+#include "condexpr/unicode.h"
 #include "debug/breakpoint/breakpoint.h"
 #include "logger/logger.h"
 
 namespace {
 
 uint8_t memory[0x10000];
+
+// The rewrite exactly as described, each search from the start of the text: the resuming searches of
+// patchExpression must give the same text.
+std::string referencePatch(std::string_view text) {
+  static const RE2 andMatch(R"(\s+AND\s+)"), orMatch(R"(\s+OR\s+)"), hexHMatch(R"(([[:xdigit:]]+)H)"),
+      eqMatch(R"(([^=><!])=([^=]))");
+  std::string s = condexpr::unicode::ToUpper(text);
+  RE2::GlobalReplace(&s, andMatch, " && ");
+  RE2::GlobalReplace(&s, orMatch, " || ");
+  while (RE2::Replace(&s, hexHMatch, R"(0x\1)")) {
+  }
+  while (RE2::Replace(&s, eqMatch, R"(\1==\2)")) {
+  }
+  for (auto [from, to] : {std::pair<std::string_view, std::string_view>{"NOT", "!"}, {"<>", "!="}}) {
+    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  }
+  return s;
+}
 
 uint8_t readMem(void*, uint16_t a) {
   return memory[a];
@@ -57,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bp->SetEnabled(true);
       (void)bp->Hit(ctx);
     }
-    (void)debug::breakpoint::patchExpression(text);
+    if (debug::breakpoint::patchExpression(text) != referencePatch(text)) __builtin_trap();
   }
   auto e = condexpr::Full().NewEvaluable(text);
   if (!e) return 0;

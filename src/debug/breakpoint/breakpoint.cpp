@@ -46,11 +46,25 @@ std::string patchExpression(std::string_view text) {
   std::string s = condexpr::unicode::ToUpper(text);
   RE2::GlobalReplace(&s, p.andMatch, " && ");
   RE2::GlobalReplace(&s, p.orMatch, " || ");
-  // One match at a time, each search from the start of the new text; each round removes one H or one
-  // lone "=", so both loops end.
-  while (RE2::Replace(&s, p.hexHMatch, R"(0x\1)")) {
+  // One match at a time, each search as if from the start of the new text. Nothing before the last
+  // replacement can match afterwards (an "0x" or a "==" it put there blocks any match running into it),
+  // so each search resumes where one could begin: after "0x" (its digits may meet a later H), or at the
+  // character that followed the "=". That keeps long texts from costing a search per match.
+  re2::StringPiece m[3];
+  for (size_t from = 0; p.hexHMatch.Match(s, from, s.size(), RE2::UNANCHORED, m, 2);) {
+    const size_t at = static_cast<size_t>(m[0].data() - s.data());
+    std::string replacement = "0x";
+    replacement.append(m[1].data(), m[1].size());
+    s.replace(at, m[0].size(), replacement);
+    from = at + 2;
   }
-  while (RE2::Replace(&s, p.eqMatch, R"(\1==\2)")) {
+  for (size_t from = 0; p.eqMatch.Match(s, from, s.size(), RE2::UNANCHORED, m, 3);) {
+    const size_t at = static_cast<size_t>(m[0].data() - s.data());
+    std::string replacement(m[1].data(), m[1].size());
+    replacement += "==";
+    replacement.append(m[2].data(), m[2].size());
+    from = at + m[1].size() + 2;
+    s.replace(at, m[0].size(), replacement);
   }
   replaceAllText(s, "NOT", "!");
   replaceAllText(s, "<>", "!=");
