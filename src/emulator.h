@@ -30,10 +30,10 @@ inline constexpr int64_t kInitialTimerClkPeriod = 560;
 inline constexpr int64_t kMinTimerClkPeriod = 540;
 inline constexpr int64_t kMaxTimerClkPeriod = 580;
 
-// The periods are the loop's own tuning figures, not the spacing of the ticks by themselves: each tick of
-// the old one-tick-per-wake-up loop also paid for its wake-up and clock readings. The tick spacing keeps
-// that cost as a fixed part, so the initial periods give 400 ns per processor tick (2.50 MHz) and 667 ns
-// per timer clock (1.50 MHz), and the adjustment still moves the rates within its bounds.
+// The periods are tuning figures rather than the bare spacing of the ticks: the spacing is the period plus
+// a fixed part, chosen so that the initial periods give 400 ns per processor tick (2.50 MHz) and 667 ns
+// per timer clock (1.50 MHz). Within their bounds the periods then span about 2.27..2.78 MHz and
+// 1.46..1.55 MHz, so the once-a-second adjustment can always pull the rates back into their bands.
 inline constexpr int64_t kCpuTickCostNs = 179;
 inline constexpr int64_t kTimerClkCostNs = 107;
 
