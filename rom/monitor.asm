@@ -964,17 +964,21 @@ CL1:    CALL R_COL
 
 ; Monochrome, block 3, light pixels on black, no horizontal shift.
 VIDINIT:
+        CALL VIDREGS
+        XOR A
+        LD (CURON),A
+        RET
+VIDREGS:
         XOR A
         OUT (P_VIDEO),A
         LD A,7
         OUT (P_HSCRL),A
-        XOR A
-        LD (CURON),A
         RET
 
-; After a program: the text screen back as the console left it.
+; After a program (or a reset): the text screen back as the console left it, the cursor taken off
+; the screen if it was shown when the program or the reset came.
 VIDRESTORE:
-        CALL VIDINIT
+        CALL VIDREGS
         LD A,(VSH)
         OUT (P_VSCRL),A
         LD A,(CURX)
@@ -984,10 +988,11 @@ VIDRESTORE:
         LD (CURX),A
 VR1:    LD A,(CURY)
         CP 32
-        RET C
+        JR C,VR2
         LD A,31
         LD (CURY),A
-        RET
+VR2:    CALL PAGE0      ; the pixel routines may have been overwritten
+        JP CURHIDE
 
 ; ---- keyboard and timer ----
 ; One look at the request register. The read acknowledges the highest pending request only, so a

@@ -1,6 +1,7 @@
 // The monitor on the real computer: start-up, console, commands and their errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,16 @@ TEST_F(Monitor, ProcessorResetComesBackToThePrompt) {
   ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Reply("R")[0], "Entered by a warm start:");
   EXPECT_EQ(m.Rows()[0], kBanner);  // the screen was kept
+
+  // A reset while the cursor is shown takes it off the screen (no stale block left behind).
+  const auto& v = m.C().VideoBlock().memory;
+  const auto rows = m.Rows();
+  const int row = static_cast<int>(std::find(rows.rbegin(), rows.rend(), ">").base() - rows.begin()) - 1;
+  auto cellByte = [&](int r) { return v[1 * 256 + static_cast<uint8_t>(m.C().VideoRegisters().vShift + 8 * r)]; };
+  ASSERT_TRUE(m.RunUntil([&] { return cellByte(row) == 0xFF; }, kSecond));
+  m.C().Reset();
+  ASSERT_TRUE(m.RunUntil([&] { return m.Rows()[row + 1] == ">"; }, kSecond)) << m.Screen();
+  EXPECT_EQ(cellByte(row), 0x00);
 }
 
 TEST_F(Monitor, ResetWhileTheScreenIsMappedComesBackToThePrompt) {
