@@ -42,6 +42,8 @@ S3:     LD A,B
         JR NZ,S3
         DEC C
         JR NZ,S3
+        XOR A           ; the last value written was 255
+        OUT (P_VSCRL),A
         ; sideways: the value 7 is no shift
         LD B,7
 S4:     INC B
