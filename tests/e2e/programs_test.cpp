@@ -200,6 +200,7 @@ TEST_F(Programs, PaletteAndScrollDemoRunsAndRestoresTheConsole) {
   EXPECT_EQ(m.Rows()[0], "Line 9: the screen is 512 x 256 pixels, 64 x 32 characters");
   EXPECT_EQ(m.Rows()[23], "Line 32: the screen is 512 x 256 pixels, 64 x 32 characters") << m.Screen();
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().colorMode; }, 60 * kSecond));
+  EXPECT_EQ(m.C().VideoRegisters().vShift, 0);  // the scrolling put it back
   // the bars were drawn into the displayed block
   const auto& block3 = m.C().Mem().Block(3).memory;
   EXPECT_EQ(block3[1 * 512], 0x00);        // column 1, plane 0: colour 0
