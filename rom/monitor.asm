@@ -653,7 +653,28 @@ CMD_G:  LD A,1
         RET C
         LD HL,(ARG1)
 RUNAT:  LD SP,TPATOP
-        LD DE,M_WARM
+        ; a program at 0100h or above finds what CP/M would give it: an empty command tail at 0080h
+        ; and a blank file control block at 005Ch
+        LD A,H
+        OR A
+        JR Z,RUN2
+        XOR A
+        LD (0080h),A
+        LD (0081h),A
+        LD DE,005Ch
+        LD (DE),A
+        INC DE
+        LD B,11
+        LD A,' '
+RUN1:   LD (DE),A
+        INC DE
+        DJNZ RUN1
+        XOR A
+        LD B,24
+RUN3:   LD (DE),A
+        INC DE
+        DJNZ RUN3
+RUN2:   LD DE,M_WARM
         PUSH DE
         JP (HL)
 USE_G:  DB "G addr",0

@@ -183,6 +183,12 @@ TEST_F(Monitor, GoRunsAProgramThatReturns) {
   m.Poke(0x0100, {0x3E, 0x5A, 0x32, 0x00, 0x02, 0xC9});
   m.Command("G 100");
   EXPECT_EQ(m.Peek(0x0200), 0x5A);
+  // as under CP/M: an empty command tail and a blank file name
+  EXPECT_EQ(m.Peek(0x0080), 0);
+  EXPECT_EQ(m.Peek(0x005C), 0);
+  EXPECT_EQ(m.Peek(0x005D), ' ');
+  EXPECT_EQ(m.Peek(0x0067), ' ');
+  EXPECT_EQ(m.Peek(0x0068), 0);
   EXPECT_EQ(Reply("R")[0], "Entered by a warm start:");
 }
 
