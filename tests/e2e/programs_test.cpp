@@ -145,6 +145,16 @@ TEST_F(Programs, LineInputErasesBackAcrossAWrappedRow) {
   EXPECT_EQ(rows[5], ">");
 }
 
+// An outside CP/M program: the instruction exerciser, when it is there, starts and prints through
+// the BDOS (a full run takes billions of T-states; the core's own tests do that).
+TEST_F(Programs, ExerciserStartsAndPrintsThroughTheBdos) {
+  const auto image = ReadFile(TARVEL_SOURCE_DIR "/../shared/conformance/zexdoc.com");
+  if (image.empty()) GTEST_SKIP() << "no ../shared/conformance/zexdoc.com";
+  m.C().SetRamBytes(image);
+  m.Type("G 100\r");
+  EXPECT_TRUE(m.RunUntilScreenHas("Z80 instruction exerciser\n<adc,sbc> hl,<bc,de,hl,sp>....")) << m.Screen();
+}
+
 TEST_F(Programs, BootReportsABlankDisk) {
   m.Command("B");
   EXPECT_TRUE(ScreenHas("?The disk in drive B is blank (no boot track)")) << m.Screen();
