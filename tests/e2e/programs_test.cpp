@@ -97,12 +97,13 @@ TEST_F(Programs, HexLoaderWaitsForTheLineAndAKeyAborts) {
   EXPECT_TRUE(ScreenHas("?Load aborted at record 1")) << m.Screen();
 }
 
-// A CP/M console program written for the test: version, line input, status, direct I/O, print.
+// A CP/M console program written for the test: version, print, line input, status, direct I/O,
+// input with echo, warm start.
 TEST_F(Programs, BdosConsoleFunctions) {
   const std::vector<uint8_t> program = {
       0x0E, 0x0C, 0xCD, 0x05, 0x00,  // LD C,12; CALL 5
       0x22, 0x00, 0x02,              // LD (0200h),HL
-      0x11, 0x30, 0x01,              // LD DE,msg
+      0x11, 0x40, 0x01,              // LD DE,0140h
       0x0E, 0x09, 0xCD, 0x05, 0x00,  // LD C,9; CALL 5
       0x11, 0x00, 0x03,              // LD DE,0300h (buffer: room 8)
       0x0E, 0x0A, 0xCD, 0x05, 0x00,  // LD C,10; CALL 5
@@ -112,10 +113,12 @@ TEST_F(Programs, BdosConsoleFunctions) {
       0x0E, 0x06, 0xCD, 0x05, 0x00,  // LD C,6; CALL 5
       0x0E, 0x01, 0xCD, 0x05, 0x00,  // LD C,1; CALL 5 (echoes)
       0x32, 0x03, 0x02,              // LD (0203h),A
-      0xC3, 0x00, 0x00,              // JP 0
+      0x0E, 0x00, 0xCD, 0x05, 0x00,  // LD C,0; CALL 5 (warm start)
+      0x76,                          // HALT: not reached
   };
+  ASSERT_LT(program.size(), 0x40u);
   m.Poke(0x0100, program);
-  m.Poke(0x0130, {'N', 'a', 'm', 'e', '?', ' ', '$'});
+  m.Poke(0x0140, {'N', 'a', 'm', 'e', '?', ' ', '$'});
   m.Poke(0x0300, {8});
   m.Type("G 100\r");
   ASSERT_TRUE(m.RunUntilScreenHas("Name?")) << m.Screen();
