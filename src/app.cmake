@@ -30,4 +30,6 @@ if(TARVEL_GUI)
   target_compile_definitions(tarvel PRIVATE
     TARVEL_VERSION="${TARVEL_VERSION_TEXT}" TARVEL_BUILD_TIME="${TARVEL_BUILD_TIME_TEXT}")
   set_target_properties(tarvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVEL_RUN_DIR})
+  # Building tarvel alone still lays out a run folder that starts: the ROM images and a blank drive B.
+  add_dependencies(tarvel roms blank_floppy)
 endif()
