@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "logger/logger.h"
+#include "support/log_capture.h"
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    logger::SetSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~LogCapture() { logger::SetSink(nullptr); }
-};
+using testsupport::LogCapture;
 
 TEST(ConfigTest, EmptyFileYieldsEveryDefaultAndOnePortLine) {
   LogCapture log;

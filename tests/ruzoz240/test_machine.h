@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "logger/logger.h"
+#include "support/log_capture.h"
 #include "ruzoz240/computer.h"
 
 namespace ruzoz240::testing {
@@ -61,20 +62,7 @@ inline config::TarvelConfig WriteRoms(const TempDir& dir) {
 }
 
 // Collects log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    logger::SetSink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { logger::SetSink(nullptr); }
-  bool Contains(std::string_view text) const {
-    for (const auto& l : lines) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
 
 class MachineTest : public ::testing::Test {
  protected:

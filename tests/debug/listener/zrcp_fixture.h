@@ -18,6 +18,7 @@
 #include "debug/listener/driver.h"
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
+#include "support/log_capture.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
 #include "test_client.h"
@@ -47,28 +48,7 @@ class TempDir {
 };
 
 // Collects log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    logger::SetSink([this](std::string_view l) {
-      std::lock_guard lock(mu_);
-      lines_.emplace_back(l);
-    });
-  }
-  ~LogCapture() { logger::SetSink(nullptr); }
-  bool Has(std::string_view level, std::string_view text) {
-    std::lock_guard lock(mu_);
-    for (auto& l : lines_) {
-      if (l.find(std::string("[") + std::string(level) + "]") != std::string::npos && l.find(text) != std::string::npos)
-        return true;
-    }
-    return false;
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<std::string> lines_;
-};
+using testsupport::LogCapture;
 
 // The program every test starts from, in all-RAM memory at 0000h.
 //   0000 LD SP,0F000h / LD HL,4000h / LD DE,5000h / LD BC,0010h / LDIR / CALL 0030h / LD (0C000h),A /

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../pic/log_capture.h"
+#include "support/log_capture.h"
 
 namespace ruzoz240::fdc {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(FdcTest, RegisterValuesOutOfRangeAreRejected) {
   fdc->SetCmd(0x00);  // Restore: status 24h
   fdc->SetTrackNo(80);
   fdc->SetSectorNo(9);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   fdc->SetTrackNo(81);
   EXPECT_EQ(fdc->Track(), 80);
   EXPECT_EQ(fdc->Status(), 0x34) << "other status bits are kept";
@@ -193,7 +193,7 @@ TEST_F(FdcTest, WriteSectorOffTheDisk) {
   fdc->SetCmd(0xA0);
   for (size_t i = 0; i < 100; ++i) fdc->SetData(0);
   fdc->SetTrackNo(80);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   for (size_t i = 100; i < kSectorSize; ++i) fdc->SetData(0);
   EXPECT_THAT(log.Messages(), ElementsAre("E: Write Sector 1448 out of range, skipped"));
   EXPECT_EQ(fdc->Drq(), 0);
@@ -271,7 +271,7 @@ TEST_P(UnknownCommand, IsLoggedAndChangesOnlyLastCmd) {
   fdc->SetTrackNo(12);
   fdc->SetData(0x42);
   const uint8_t status = fdc->Status();
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   fdc->SetCmd(GetParam());
   EXPECT_THAT(log.Messages(),
               ElementsAre(fmt::format("E: Unknown CMD: {:x} VAL: {:x}", GetParam() >> 4, GetParam() & 15)));
@@ -308,7 +308,7 @@ TEST_F(FdcTest, WriteTrackParsesNineBlocksOnTheWriteAfterTheImage) {
     ASSERT_EQ(fdc->Drq(), 1);
   }
   EXPECT_EQ(fdc->BufferedBytes(), kTrackImageSize);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   fdc->SetData(0x99);
   EXPECT_EQ(fdc->Drq(), 0);
   EXPECT_EQ(fdc->Status(), 0);
@@ -330,7 +330,7 @@ TEST_F(FdcTest, WriteTrackWithLongSectorsAndAnIdOffTheDisk) {
   Select(0, 0);
   fdc->SetCmd(0xF4);
   for (uint8_t b : img) fdc->SetData(b);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   fdc->SetData(0);
   EXPECT_THAT(log.Messages(), Contains("E: Write Track sector 3604 out of range, skipped"));
   for (size_t k = 0; k < 9; ++k) {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../pic/log_capture.h"
+#include "support/log_capture.h"
 #include "ruzoz240/fdc/fdc.h"
 
 namespace ruzoz240::fdc {
@@ -77,7 +77,7 @@ class ImageTest : public ::testing::Test {
 TEST_F(ImageTest, FullImageLoadsAndSavesBackIdentically) {
   const std::vector<uint8_t> image = Pattern(kDiskBytes, 1);
   WriteFile(conf.FDC.FloppyB, image);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   EXPECT_FALSE(fdc->LoadFloppy(0));
   EXPECT_THAT(log.Messages(), ElementsAre("D: Load Floppy content from file " + conf.FDC.FloppyB + "."));
   EXPECT_EQ(Flatten(fdc->Sectors(0)), image);
@@ -91,7 +91,7 @@ TEST_F(ImageTest, FullImageLoadsAndSavesBackIdentically) {
 }
 
 TEST_F(ImageTest, MissingFileGivesOpenErrorAndKeepsDisk) {
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   common::Error err = fdc->LoadFloppy(1);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "open " + conf.FDC.FloppyC + ": No such file or directory");
@@ -103,7 +103,7 @@ TEST_F(ImageTest, MissingFileGivesOpenErrorAndKeepsDisk) {
 TEST_F(ImageTest, ShortImageLoadsWhatItHasThenEndOfFile) {
   const std::vector<uint8_t> image = Pattern(1000, 2);
   WriteFile(conf.FDC.FloppyB, image);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   common::Error err = fdc->LoadFloppy(0);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "EOF");
@@ -122,14 +122,14 @@ TEST_F(ImageTest, ShortImageLoadsWhatItHasThenEndOfFile) {
 TEST_F(ImageTest, LongImageIgnoresExtraBytes) {
   const std::vector<uint8_t> image = Pattern(800000, 3);
   WriteFile(conf.FDC.FloppyB, image);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   EXPECT_FALSE(fdc->LoadFloppy(0));
   EXPECT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(Flatten(fdc->Sectors(0)), std::vector<uint8_t>(image.begin(), image.begin() + kDiskBytes));
 }
 
 TEST_F(ImageTest, DriveNumberOutOfRangeTouchesNothing) {
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   for (int drive : {2, 3, -1}) {
     common::Error l = fdc->LoadFloppy(drive);
     common::Error s = fdc->SaveFloppy(drive);
@@ -145,7 +145,7 @@ TEST_F(ImageTest, DriveNumberOutOfRangeTouchesNothing) {
 TEST_F(ImageTest, LongSectorsFromWriteTrackAreSavedWithTheirLength) {
   Disk d = BlankDisk();
   for (size_t k = 0; k < 9; ++k) d[k] = Pattern(1024, static_cast<uint8_t>(k));
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   EXPECT_FALSE(saveFloppy(d, conf.FDC.FloppyB));
   std::vector<std::string> want{"D: Save Floppy to file " + conf.FDC.FloppyB + "."};
   for (int k = 0; k < 9; ++k) want.push_back(fmt::format("E: Save floppy error, sector {} size: 1024 <> 512", k));
@@ -187,7 +187,7 @@ TEST_F(SaveMend, WriteFailingPartWayKeepsTheOldImage) {
     total += n;
     return ::write(fd, buf, n);
   };
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   common::Error err = saveFloppy(disk, conf.FDC.FloppyB, ops);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "write " + conf.FDC.FloppyB + ": Input/output error");
@@ -229,7 +229,7 @@ TEST_F(SaveMend, ShortWritesStillGiveTheWholeImage) {
 
 TEST_F(SaveMend, MissingDirectoryGivesTheCreateError) {
   const std::string path = (dir / "no-such-dir" / "b.img").string();
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   common::Error err = saveFloppy(disk, path);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "open " + path + ": No such file or directory");

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../pic/log_capture.h"
+#include "support/log_capture.h"
 
 namespace ruzoz240::usart {
 namespace {
@@ -20,7 +20,7 @@ TEST(I8251, StatusAndReceiveBeforeAnyCommand) {
   EXPECT_EQ(s.Status(), 0x01);
   s.SetRxBytes(kThree);
   EXPECT_EQ(s.Status(), 0x03) << "receiver ready even while the receiver is off";
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   EXPECT_EQ(s.Receive(), 0);
   EXPECT_THAT(log.Messages(), ElementsAre("D: Receive: receiver disabled"));
   EXPECT_EQ(s.RxPending(), 3u);
@@ -32,7 +32,7 @@ TEST(I8251, ReceivesQueuedBytesInOrderThenReportsEmpty) {
   s.Command(0x4E);  // mode word
   s.Command(0x05);  // receiver and transmitter on
   EXPECT_EQ(s.Status(), 0x07);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   std::vector<uint8_t> got;
   for (int i = 0; i < 3; ++i) got.push_back(s.Receive());
   EXPECT_EQ(got, kThree);
@@ -77,7 +77,7 @@ TEST(I8251, TransmitterReadyDropsAfterSixteenBytes) {
   I8251 s;
   s.Command(0x4E);
   s.Command(0x01);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   for (int i = 0; i < 15; ++i) s.Send(static_cast<uint8_t>(0x41 + i));
   EXPECT_EQ(s.Status() & I8251::kTxReady, 0x01);
   s.Send(0x50);
@@ -97,7 +97,7 @@ TEST(I8251, SendWithTransmitterOffDoesNothing) {
   I8251 s;
   s.Command(0x4E);
   s.Command(0x04);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   s.Send(0x41);
   EXPECT_THAT(log.lines, IsEmpty());
   EXPECT_TRUE(s.TxBytes().empty());

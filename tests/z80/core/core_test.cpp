@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logger/logger.h"
+#include "support/log_capture.h"
 #include "z80/core/cpu.h"
 
 namespace {
@@ -48,25 +49,9 @@ class TestBus : public z80::MemIoRW {
   void IOWrite(uint16_t port, uint8_t v) override { calls.push_back({'o', port, v}); }
 };
 
-// Captures log lines for the lifetime of the object.
-class LogCapture {
- public:
-  LogCapture() {
-    logger::SetSink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { logger::SetSink(nullptr); }
-  std::vector<std::string> lines;
-};
-
-// The message part of a log line ("...]: message\n").
-std::string Message(const std::string& line) {
-  const auto at = line.find("]: ");
-  return at == std::string::npos ? line : line.substr(at + 3);
-}
-
-char Level(const std::string& line) {
-  return line.size() > 20 ? line[20] : '?';
-}
+using testsupport::LogCapture;
+constexpr auto Message = LogCapture::Message;
+constexpr auto Level = LogCapture::Level;
 
 class CoreTest : public ::testing::Test {
  protected:
