@@ -8,15 +8,14 @@ namespace {
 
 struct FlagBit {
   bool FlagsType::*field;
-  uint8_t bit;
   const char* key;
   char letter;
 };
 
+// In the order of the bits, S (80h) down to C (01h).
 constexpr FlagBit kFlagBits[] = {
-    {&FlagsType::S, 0x80, "s", 'S'}, {&FlagsType::Z, 0x40, "z", 'Z'}, {&FlagsType::Y, 0x20, "y", '5'},
-    {&FlagsType::H, 0x10, "h", 'H'}, {&FlagsType::X, 0x08, "x", '3'}, {&FlagsType::P, 0x04, "p", 'P'},
-    {&FlagsType::N, 0x02, "n", 'N'}, {&FlagsType::C, 0x01, "c", 'C'},
+    {&FlagsType::S, "s", 'S'}, {&FlagsType::Z, "z", 'Z'}, {&FlagsType::Y, "y", '5'}, {&FlagsType::H, "h", 'H'},
+    {&FlagsType::X, "x", '3'}, {&FlagsType::P, "p", 'P'}, {&FlagsType::N, "n", 'N'}, {&FlagsType::C, "c", 'C'},
 };
 
 bool KeyEquals(const std::string& a, const char* b, bool ignoreCase) {
@@ -83,18 +82,6 @@ common::Error ReadFlags(const nlohmann::ordered_json& j, const char* key, bool i
 }
 
 }  // namespace
-
-uint8_t FlagsType::GetFlags() const {
-  uint8_t f = 0;
-  for (const auto& fb : kFlagBits) {
-    if (this->*fb.field) f |= fb.bit;
-  }
-  return f;
-}
-
-void FlagsType::SetFlags(uint8_t flags) {
-  for (const auto& fb : kFlagBits) this->*fb.field = (flags & fb.bit) != 0;
-}
 
 std::string FlagsType::GetFlagsStr() const {
   std::string s;

@@ -20,8 +20,14 @@ struct FlagsType {
   bool N = false;
   bool C = false;
 
-  uint8_t GetFlags() const;
-  void SetFlags(uint8_t flags);
+  // Plain bit packing: the snapshot, history and condition paths call these per step.
+  uint8_t GetFlags() const {
+    return static_cast<uint8_t>(S << 7 | Z << 6 | Y << 5 | H << 4 | X << 3 | P << 2 | N << 1 | static_cast<int>(C));
+  }
+  void SetFlags(uint8_t flags) {
+    S = flags & 0x80, Z = flags & 0x40, Y = flags & 0x20, H = flags & 0x10;
+    X = flags & 0x08, P = flags & 0x04, N = flags & 0x02, C = flags & 0x01;
+  }
   // Eight characters in the order S Z Y H X P N C: the flag's letter (S Z 5 H 3 P N C) or "-".
   std::string GetFlagsStr() const;
 
