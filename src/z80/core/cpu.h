@@ -74,6 +74,16 @@ class Z80T {
   z80::CPU GetState() const;
   void SetState(const z80::CPU& state);
   uint16_t PC() const { return pc; }
+  // The main and alternate registers, F packed, and PC, SP, IX, IY, stored into any record with fields of
+  // these names (the debugger's condition context): a few stores instead of a whole state record.
+  template <class R>
+  void StoreRegisters(R& r) const {
+    r.a = a, r.b = b, r.c = c, r.d = d, r.e = e, r.h = h, r.l = l;
+    r.f = static_cast<uint8_t>(sf << 7 | zf << 6 | yf << 5 | hf << 4 | xf << 3 | pf << 2 | nf << 1 |
+                               static_cast<int>(cf));
+    r.aAlt = a_, r.bAlt = b_, r.cAlt = c_, r.dAlt = d_, r.eAlt = e_, r.hAlt = h_, r.lAlt = l_;
+    r.pc = pc, r.sp = sp, r.ix = ix, r.iy = iy;
+  }
   void GenINT(uint8_t data);
   void GenNMI();
   void DebugOutput();
