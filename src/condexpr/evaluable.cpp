@@ -136,6 +136,10 @@ Value InfixNode::Eval(const Context* param, common::Error& err) const {
   return dispatch(l, r, err);
 }
 
+bool InfixNode::Flatten(FlatBuilder& b) const {
+  return left_->Flatten(b) && right_->Flatten(b) && b.Infix(ops_);
+}
+
 Value InfixNode::dispatch(const Value& l, const Value& r, common::Error& err) const {
   if (ops_.number && IsNumber(l.kind) && IsNumber(r.kind)) [[likely]] {
     return ops_.number(l.u, r.u, err);

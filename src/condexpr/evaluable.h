@@ -12,6 +12,8 @@
 
 namespace condexpr {
 
+class FlatBuilder;
+
 class Evaluable {
  public:
   virtual ~Evaluable() = default;
@@ -23,6 +25,8 @@ class Evaluable {
   virtual bool IsConst() const { return false; }
   // Nesting depth of the tree below and including this node.
   virtual uint32_t Depth() const { return 1; }
+  // Appends this node's flat form (condexpr/flat.h); false when it has none.
+  virtual bool Flatten(FlatBuilder&) const { return false; }
 
   // The result read as a truth value; an error comes back with the value false.
   common::Result<bool> EvalBool(const Context* param) const;

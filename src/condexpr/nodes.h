@@ -1,10 +1,12 @@
 #pragma once
 // The node types a compiled condition is made of (internal to the language).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "condexpr/evaluable.h"
+#include "condexpr/flat.h"
 
 namespace condexpr {
 
@@ -17,6 +19,28 @@ using ArbitraryOp = Value (*)(const Value& a, const Value& b, common::Error& err
 using ShortCircuitOp = bool (*)(const Value& left, Value& out);
 using PrefixOp = Value (*)(const Value& v, common::Error& err);
 
+struct InfixOps;
+
+// Builds a flat form in postfix order, keeping the kind of each value the program will hold, so that
+// anything whose operation would depend on kinds seen only when evaluating is refused.
+class FlatBuilder {
+ public:
+  bool Const(const Value& v);
+  bool Reg(uint8_t slot, const SlotInfo& info);
+  // The operator applied to the two values built last / to the value built last.
+  bool Infix(const InfixOps& ops);
+  bool Prefix(PrefixOp op);
+  // The program, when exactly one value was built.
+  std::optional<FlatCode> Finish();
+
+ private:
+  enum class K : uint8_t { Number, Bool };
+  bool push(const FlatCode::Ins& ins, K kind);
+
+  FlatCode code_;
+  std::vector<K> kinds_;
+};
+
 // Longest chain of nested nodes a condition may have: evaluation recurses over it.
 constexpr uint32_t kMaxDepth = 1000;
 
@@ -28,6 +52,7 @@ class ConstNode final : public Evaluable {
   ConstNode& operator=(const ConstNode&) = delete;
   Value Eval(const Context*, common::Error&) const override { return value_; }
   bool IsConst() const override { return true; }
+  bool Flatten(FlatBuilder& b) const override { return b.Const(value_); }
   const Value& value() const { return value_; }
 
  private:
@@ -64,6 +89,7 @@ class RegNode final : public Evaluable {
     if constexpr (S == SlotShape::Pair) return Value::U16(static_cast<uint16_t>(b[info_.off] << 8 | b[info_.off2]));
     return Value::Nil();
   }
+  bool Flatten(FlatBuilder& b) const override { return b.Reg(slot_, info_); }
   uint8_t slot() const { return slot_; }
   const SlotInfo& info() const { return info_; }
 
@@ -100,6 +126,7 @@ class InfixNode final : public Evaluable {
   InfixNode(std::string name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right);
   Value Eval(const Context* param, common::Error& err) const override;
   uint32_t Depth() const override { return depth_; }
+  bool Flatten(FlatBuilder& b) const override;
   // The operation chosen by the operands' kinds.
   Value dispatch(const Value& l, const Value& r, common::Error& err) const;
   const Evaluable* left() const { return left_.get(); }
@@ -124,6 +151,7 @@ class PrefixNode final : public Evaluable {
     return op_(v, err);
   }
   uint32_t Depth() const override { return depth_; }
+  bool Flatten(FlatBuilder& b) const override { return operand_->Flatten(b) && b.Prefix(op_); }
 
  private:
   PrefixOp op_;

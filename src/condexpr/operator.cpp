@@ -172,6 +172,7 @@ class CompareRegConst final : public Evaluable {
     if constexpr (C == Cmp::Ge) return Value::Boolean(v >= k_);
   }
   uint32_t Depth() const override { return general_->Depth(); }
+  bool Flatten(FlatBuilder& b) const override { return general_->Flatten(b); }
 
  private:
   SlotInfo info_;
@@ -189,11 +190,12 @@ class NotFlag final : public Evaluable {
     return Value::Boolean(!(param->bytes()[info_.off] & info_.mask));
   }
   uint32_t Depth() const override { return general_->Depth(); }
+  bool Flatten(FlatBuilder& b) const override { return general_->Flatten(b); }
 
  private:
   SlotInfo info_;
   uint8_t slot_;
-  EvaluablePtr general_;  // kept only for its depth
+  EvaluablePtr general_;  // kept for its depth and flat form
 };
 
 // "&&" and "||" with only their truth-value operation: a genuine truth value on the left decides or
@@ -219,6 +221,7 @@ class LogicNode final : public Evaluable {
     return general_->dispatch(l, r, err);
   }
   uint32_t Depth() const override { return general_->Depth(); }
+  bool Flatten(FlatBuilder& b) const override { return general_->Flatten(b); }
 
  private:
   std::unique_ptr<InfixNode> general_;

@@ -126,6 +126,7 @@ common::Error Breakpoint::SetExpression(std::string_view expression) {
     return e.error();
   }
   eval = std::move(*e);
+  flat = condexpr::FlatCode::From(*eval);
   bpType = kTypeCondition;
   return {};
 }
@@ -144,6 +145,7 @@ bool Breakpoint::Hit(const Context& ctx) const {
     default: {
       if (!eval) return false;
       bool holds = false;
+      if (flat && flat->Test(ctx, holds)) return holds;
       common::Error err;
       if (!eval->Test(&ctx, holds, err)) {
         // Straight to standard output, one line per failing evaluation.

@@ -3,12 +3,14 @@
 // the condition language, written the way debugger users type it (AND, OR, NOT, =, <>, 0FFH).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/error.h"
 #include "condexpr/context.h"
 #include "condexpr/evaluable.h"
+#include "condexpr/flat.h"
 
 namespace debug::breakpoint {
 
@@ -27,6 +29,8 @@ class Breakpoint {
   // Compiles a condition (already in the language's notation) and makes this a condition breakpoint.
   common::Error SetExpression(std::string_view expression);
   const std::string& Expression() const { return cond; }
+  // The condition's fast form, when it has one.
+  const condexpr::FlatCode* Flat() const { return flat ? &*flat : nullptr; }
 
   uint16_t Addr() const { return addr; }
   void SetAddr(uint16_t a) { addr = a; }
@@ -46,6 +50,7 @@ class Breakpoint {
   uint16_t addr = 0;
   std::string cond;
   condexpr::EvaluablePtr eval;
+  std::optional<condexpr::FlatCode> flat;  // the fast form of eval, where it has one
   int bpType = kTypePC;
   uint16_t pass = 0;
   uint16_t passCount = 0;
