@@ -38,6 +38,35 @@ void Debugger::updateNeeds() {
   needsFullContext_ = std::any_of(breakpoints_.begin(), breakpoints_.end(), [](const auto& e) {
     return e.second.Enabled() && e.second.Type() != breakpoint::kTypePC;
   });
+  plan_.clear();
+  probes_.clear();
+  probeNeeds_ = 0;
+  constexpr size_t kMaxProbes = 64;
+  auto registerProbe = [](uint8_t slot, uint8_t outcomes, uint16_t k) {
+    const condexpr::SlotInfo info = condexpr::SlotInfoOf(slot);
+    return condexpr::FlatCode::Probe{info.off, static_cast<uint8_t>(info.off + 1), 0xFF, outcomes, 0xFFFF, k};
+  };
+  for (size_t i = 0; i < breakpoints_.size(); ++i) {
+    const breakpoint::Breakpoint& bp = breakpoints_[i].second;
+    if (!bp.Enabled()) continue;
+    Planned p{static_cast<uint32_t>(i), false, static_cast<uint8_t>(probes_.size()), 0, 0};
+    const condexpr::FlatCode* flat = bp.Flat();
+    if (bp.Type() == breakpoint::kTypePC || bp.Type() == breakpoint::kTypeSP) {
+      if (probes_.size() < kMaxProbes) {
+        const bool pc = bp.Type() == breakpoint::kTypePC;
+        const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
+        probes_.push_back(registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe,
+                                        bp.Addr()));
+        probeNeeds_ |= uint32_t{1} << slot;
+        p.tabled = true, p.count = 1, p.table = 0b10;
+      }
+    } else if (flat != nullptr && flat->Tabled() && probes_.size() + flat->Probes().size() <= kMaxProbes) {
+      probes_.insert(probes_.end(), flat->Probes().begin(), flat->Probes().end());
+      probeNeeds_ |= flat->Needs();
+      p.tabled = true, p.count = static_cast<uint8_t>(flat->Probes().size()), p.table = flat->Table();
+    }
+    plan_.push_back(p);
+  }
 }
 
 void Debugger::SetBreakpointEnabled(uint16_t number, bool enabled) {
@@ -71,6 +100,31 @@ const breakpoint::Breakpoint* Debugger::Breakpoint(uint16_t number) const {
 
 BreakpointCheck Debugger::CheckBreakpoints(const breakpoint::Context& ctx) {
   if (!breakpointsEnabled_ || !runMode_) return {};
+  // A register the probes read is missing: each breakpoint answers for itself (and says so).
+  if ((ctx.present & probeNeeds_) != probeNeeds_) [[unlikely]]
+    return checkEach(ctx);
+  return checkPlanned(ctx);
+}
+
+BreakpointCheck Debugger::checkPlanned(const breakpoint::Context& ctx) {
+  const uint8_t* b = ctx.bytes();
+  uint64_t bits = 0;
+  for (size_t i = 0; i < probes_.size(); ++i) bits |= uint64_t{probes_[i].Holds(b)} << i;
+  for (const Planned& p : plan_) {
+    auto& [number, bp] = breakpoints_[p.index];
+    const bool hit = p.tabled ? (p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1 : bp.Hit(ctx);
+    if (!hit) continue;
+    if (bp.Pass() >= bp.PassCount()) {
+      bp.SetPass(0);
+      runMode_ = false;
+      return {true, number};
+    }
+    bp.IncPass();
+  }
+  return {};
+}
+
+BreakpointCheck Debugger::checkEach(const breakpoint::Context& ctx) {
   for (auto& [number, bp] : breakpoints_) {
     if (!bp.Hit(ctx)) continue;
     if (bp.Pass() >= bp.PassCount()) {

@@ -129,10 +129,25 @@ class Debugger {
   uint64_t runInst_ = 0;
   bool breakpointsEnabled_ = false;
 
+  // Rebuilds what the per-step walk precomputes from the table.
   void updateNeeds();
+  BreakpointCheck checkPlanned(const breakpoint::Context& ctx);
+  BreakpointCheck checkEach(const breakpoint::Context& ctx);
 
   std::vector<std::pair<uint16_t, breakpoint::Breakpoint>> breakpoints_;  // sorted by number
   bool needsFullContext_ = false;
+  // The enabled breakpoints in ascending number. One whose test is a truth table over register probes
+  // (PC and SP breakpoints, most conditions) reads its answer from the bits of probes_, all computed
+  // in one pass; the others are asked through Hit.
+  struct Planned {
+    uint32_t index;  // into breakpoints_
+    bool tabled;
+    uint8_t first, count;  // its probes
+    uint64_t table;
+  };
+  std::vector<Planned> plan_;
+  std::vector<condexpr::FlatCode::Probe> probes_;
+  uint32_t probeNeeds_ = 0;  // register slots the probes read
   bool cpuHistoryEnabled_ = false;
   bool cpuHistoryStarted_ = false;
   int64_t cpuHistoryMaxSize_ = 0;
