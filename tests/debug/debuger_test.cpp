@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,47 @@ TEST(DebuggerBreakpoints, PassCountsAndWalkOrder) {
   EXPECT_EQ(c.number, 2);
   EXPECT_EQ(d.Breakpoint(2)->Pass(), 0);
   EXPECT_EQ(d.Breakpoint(5)->Pass(), 1);
+}
+
+// The walk answers from probes computed once per step for PC, SP and table-form conditions, and asks the
+// others; either way the first enabled breakpoint that holds, in ascending number, stops the machine.
+TEST(DebuggerBreakpoints, WalkAgreesWithEachBreakpoint) {
+  debug::Debugger d;
+  d.SetBreakpointsEnabled(true);
+  d.SetStepMode(true);
+  const std::vector<std::pair<uint16_t, const char*>> table = {
+      {9, "PC=0100h"}, {3, "SP>=65520"}, {4, "A=0FFH AND NOT ZF"}, {7, "A+B > 1F0H"},
+      {5, "PEEK(HL) = 0 AND CF"}, {6, "HL<3 OR B<>0 AND NOT CF"}, {8, "A=1"},
+  };
+  for (const auto& [n, text] : table) {
+    ASSERT_FALSE(d.SetBreakpoint(n, text)) << text;
+    d.SetBreakpointEnabled(n, true);
+  }
+  d.SetBreakpointEnabled(8, false);
+  std::mt19937 rng(7);
+  int hits = 0;
+  for (int i = 0; i < 4000; ++i) {
+    debug::breakpoint::Context ctx;
+    ctx.a = static_cast<uint8_t>(rng() % 3 == 0 ? 0xFF : rng() % 2), ctx.b = static_cast<uint8_t>(rng() % 2 ? 0 : rng());
+    ctx.f = static_cast<uint8_t>(rng());
+    ctx.h = static_cast<uint8_t>(rng() % 4 ? 0 : rng()), ctx.l = static_cast<uint8_t>(rng() % 5);
+    ctx.pc = static_cast<uint16_t>(rng() % 8 ? 0x0100 + rng() % 2 : rng());
+    ctx.sp = static_cast<uint16_t>(rng() % 8 ? 0xFFE0 + rng() % 0x20 : rng());
+    uint16_t expected = 0;
+    for (const auto& [n, bp] : d.Breakpoints()) {
+      if (bp.Hit(ctx)) {
+        expected = n;
+        break;
+      }
+    }
+    d.SetRunMode(true);
+    const debug::BreakpointCheck c = d.CheckBreakpoints(ctx);
+    ASSERT_EQ(c.hit, expected != 0) << i;
+    ASSERT_EQ(c.number, expected) << i;
+    hits += c.hit;
+  }
+  EXPECT_GT(hits, 1000);
+  EXPECT_LT(hits, 3900);
 }
 
 TEST(DebuggerMemBreakpoints, Ranges) {
