@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logger/logger.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -53,19 +54,7 @@ TEST(DebuggerModes, RunModeRestartsInstructionCount) {
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    logger::SetSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~LogCapture() { logger::SetSink(nullptr); }
-  bool contains(std::string_view s) const {
-    for (const auto& l : lines) {
-      if (l.find(s) != std::string::npos) return true;
-    }
-    return false;
-  }
-};
+using testsupport::LogCapture;
 
 TEST(DebuggerBreakpoints, TableOperations) {
   debug::Debugger d;
@@ -280,16 +269,16 @@ TEST(DebuggerHistory, RefusedSizesAndIndexes) {
     d.SetCpuHistoryMaxSize(bad);
     EXPECT_EQ(d.CpuHistoryMaxSize(), 5);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_TRUE(log.contains("[E]"));
-    EXPECT_TRUE(log.contains("CPU history max size must be positive and up to 1M"));
+    EXPECT_TRUE(log.Contains("[E]"));
+    EXPECT_TRUE(log.Contains("CPU history max size must be positive and up to 1M"));
   }
   d.SetCpuHistoryMaxSize(1'000'000);
   EXPECT_EQ(d.CpuHistoryMaxSize(), 1'000'000);
 
   log.lines.clear();
   EXPECT_FALSE(d.CpuHistory(0));
-  EXPECT_TRUE(log.contains("[W]"));
-  EXPECT_TRUE(log.contains("CPU history is empty"));
+  EXPECT_TRUE(log.Contains("[W]"));
+  EXPECT_TRUE(log.Contains("CPU history is empty"));
 
   d.SetCpuHistoryEnabled(true);
   d.SetCpuHistoryStarted(true);
@@ -297,7 +286,7 @@ TEST(DebuggerHistory, RefusedSizesAndIndexes) {
   for (int64_t bad : {int64_t{-1}, int64_t{3}}) {
     log.lines.clear();
     EXPECT_FALSE(d.CpuHistory(bad));
-    EXPECT_TRUE(log.contains(fmt::format("CPU history index {} out of range [0:2]", bad)));
+    EXPECT_TRUE(log.Contains(fmt::format("CPU history index {} out of range [0:2]", bad)));
   }
 }
 

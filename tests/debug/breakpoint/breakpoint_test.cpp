@@ -6,26 +6,14 @@
 #include <vector>
 
 #include "logger/logger.h"
+#include "support/log_capture.h"
 
 namespace {
 
 using debug::breakpoint::Context;
 using debug::breakpoint::NewBreakpoint;
 
-// Collects log lines for the life of the object.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    logger::SetSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~LogCapture() { logger::SetSink(nullptr); }
-  bool contains(std::string_view s) const {
-    for (const auto& l : lines) {
-      if (l.find(s) != std::string::npos) return true;
-    }
-    return false;
-  }
-};
+using testsupport::LogCapture;
 
 TEST(Breakpoint, PatchExpression) {
   const std::pair<const char*, const char*> cases[] = {
@@ -83,10 +71,10 @@ TEST(Breakpoint, PCAndSPForms) {
     ASSERT_FALSE(bp) << text;
     EXPECT_EQ(bp.error().message(), msg) << text;
   }
-  EXPECT_TRUE(log.contains("[E]")) << "a refused condition logs Illegal expression";
-  EXPECT_TRUE(log.contains("Illegal expressionparsing error: A'==1"));
-  EXPECT_TRUE(log.contains("Original Expression: 'A'=1'"));
-  EXPECT_TRUE(log.contains(" Patched Expression: 'A'==1'"));
+  EXPECT_TRUE(log.Contains("[E]")) << "a refused condition logs Illegal expression";
+  EXPECT_TRUE(log.Contains("Illegal expressionparsing error: A'==1"));
+  EXPECT_TRUE(log.Contains("Original Expression: 'A'=1'"));
+  EXPECT_TRUE(log.Contains(" Patched Expression: 'A'==1'"));
 }
 
 TEST(Breakpoint, Hit) {
@@ -140,8 +128,8 @@ TEST(Breakpoint, HitLogsOnlyForPCAndSPForms) {
   auto pc = NewBreakpoint("PC=38h");
   pc->SetEnabled(true);
   EXPECT_TRUE(pc->Hit(ctx));
-  EXPECT_TRUE(log.contains("[D]"));
-  EXPECT_TRUE(log.contains("Breakpoint Hit PC=0038"));
+  EXPECT_TRUE(log.Contains("[D]"));
+  EXPECT_TRUE(log.Contains("Breakpoint Hit PC=0038"));
   auto cond = NewBreakpoint("pc=38h");
   cond->SetEnabled(true);
   log.lines.clear();
@@ -168,7 +156,7 @@ TEST(Breakpoint, MissingRegisterReadsAsZero) {
   ctx.present &= ~(uint32_t{1} << condexpr::kPC);
   LogCapture log;
   EXPECT_EQ(debug::breakpoint::getUint16(condexpr::kPC, ctx), 0);
-  EXPECT_TRUE(log.contains("Variable PC not found in context!"));
+  EXPECT_TRUE(log.Contains("Variable PC not found in context!"));
 }
 
 }  // namespace
