@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace ruzoz240::pic {
 namespace {
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IrrSequence,
 TEST(I8259, OutOfRangeRequestIsLoggedAndIgnored) {
   I8259 pic;
   pic.SetIRQ(3);
-  chips_test::LogCapture log;
+  testsupport::LogCapture log;
   pic.SetIRQ(8);
   pic.SetIRQ(255);
   EXPECT_THAT(log.Messages(), ElementsAre("W: SetIRQ out of range [0..7]: 8", "W: SetIRQ out of range [0..7]: 255"));
