@@ -38,6 +38,10 @@ void Debugger::updateNeeds() {
   needsFullContext_ = std::any_of(breakpoints_.begin(), breakpoints_.end(), [](const auto& e) {
     return e.second.Enabled() && e.second.Type() != breakpoint::kTypePC;
   });
+  pcMarks_.fill(0);
+  for (const auto& [number, bp] : breakpoints_) {
+    if (bp.Enabled() && bp.Type() == breakpoint::kTypePC) pcMarks_[bp.Addr() >> 6] |= uint64_t{1} << (bp.Addr() & 63);
+  }
   plan_.clear();
   probes_.clear();
   probeNeeds_ = 0;
@@ -112,7 +116,9 @@ BreakpointCheck Debugger::checkPlanned(const breakpoint::Context& ctx) {
   for (size_t i = 0; i < probes_.size(); ++i) bits |= uint64_t{probes_[i].Holds(b)} << i;
   for (const Planned& p : plan_) {
     auto& [number, bp] = breakpoints_[p.index];
-    const bool hit = p.tabled ? (p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1 : bp.Hit(ctx);
+    // A tabled answer that holds is confirmed through Hit, which also writes the breakpoint's log line.
+    const bool hit = p.tabled ? ((p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1) && bp.Hit(ctx)
+                              : bp.Hit(ctx);
     if (!hit) continue;
     if (bp.Pass() >= bp.PassCount()) {
       bp.SetPass(0);

@@ -87,6 +87,9 @@ class Debugger {
   bool WillCheckBreakpoints() const { return breakpointsEnabled_ && runMode_ && !breakpoints_.empty(); }
   // False while every enabled breakpoint is a PC breakpoint: then a context holding only PC will do.
   bool NeedsFullContext() const { return needsFullContext_; }
+  // While every enabled breakpoint is a PC breakpoint: does one of them name this address? Where none
+  // does, CheckBreakpoints would find nothing, so the caller may skip it.
+  bool PCMarked(uint16_t pc) const { return (pcMarks_[pc >> 6] >> (pc & 63)) & 1; }
 
   // Memory breakpoints: kind 1 read, 2 write, 3 either, 0 none, per address. A range running past FFFFh
   // stops at FFFFh.
@@ -136,6 +139,7 @@ class Debugger {
 
   std::vector<std::pair<uint16_t, breakpoint::Breakpoint>> breakpoints_;  // sorted by number
   bool needsFullContext_ = false;
+  std::array<uint64_t, 0x10000 / 64> pcMarks_{};  // the enabled PC breakpoints' addresses
   // The enabled breakpoints in ascending number. One whose test is a truth table over register probes
   // (PC and SP breakpoints, most conditions) reads its answer from the bits of probes_, all computed
   // in one pass; the others are asked through Hit.

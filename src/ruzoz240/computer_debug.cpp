@@ -33,15 +33,19 @@ DoResult ComputerType::doStepMode() {
     // The context is read straight from the core's registers; the state record is built only for the
     // history.
     condexpr::Context ctx;
+    bool check = true;
     if (debugger.NeedsFullContext()) {
       fillContext(ctx, cpu, this);
     } else {
-      // Only PC breakpoints are enabled.
+      // Only PC breakpoints are enabled: most steps are at an address none of them names.
       ctx.pc = cpu.PC();
       ctx.present = uint32_t{1} << condexpr::kPC;
+      check = debugger.PCMarked(ctx.pc);
     }
-    const debug::BreakpointCheck bp = debugger.CheckBreakpoints(ctx);
-    if (bp.hit) return {0, bp.number, 0};
+    if (check) {
+      const debug::BreakpointCheck bp = debugger.CheckBreakpoints(ctx);
+      if (bp.hit) return {0, bp.number, 0};
+    }
   }
   if (debugger.RecordsHistory()) debugger.SaveHistory(cpu.GetState());
   const z80::core::RunResult r = cpu.RunInstruction();

@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -103,6 +104,32 @@ TEST_F(StepMode, FirstStepAfterRunIsNotChecked) {
   dbg.SetRunMode(true);
   EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0}));
   EXPECT_EQ(PC(), 0x102);
+}
+
+TEST_F(StepMode, PCBreakpointsStopWhereTheyPointAndLogTheHit) {
+  Load({});
+  Set(1, "PC=105h");
+  Set(2, "PC=103h");
+  Set(3, "PC=104h");
+  dbg.SetBreakpointEnabled(2, false);  // a disabled one no longer marks its address
+  testsupport::LogCapture log;
+  Run();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0})) << i;
+  EXPECT_EQ(computer->Do(), (DoResult{0, 3, 0}));
+  EXPECT_EQ(PC(), 0x104);
+  EXPECT_TRUE(log.Has("D", "Breakpoint Hit PC=0104"));
+  dbg.SetBreakpointEnabled(3, false);
+  Run();
+  EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0}));  // not checked
+  EXPECT_EQ(computer->Do(), (DoResult{0, 1, 0}));
+  EXPECT_EQ(PC(), 0x105);
+  EXPECT_TRUE(log.Has("D", "Breakpoint Hit PC=0105"));
+  // A condition beside them: every step is checked again, and the PC breakpoints still fire.
+  Load({});
+  Set(4, "B=1");
+  Run();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0})) << i;
+  EXPECT_EQ(computer->Do(), (DoResult{0, 1, 0}));
 }
 
 TEST_F(StepMode, PassCountTwoStopsOnTheFourthDo) {
