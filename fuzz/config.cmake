@@ -1,0 +1,1 @@
+tarvel_fuzzer(config_fuzz SOURCES config_fuzz.cpp LIBS tarvel_config)
