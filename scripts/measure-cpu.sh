@@ -5,33 +5,9 @@
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 run=$build/run
-work=$(mktemp -d)
-xvfb_pid=
-tarvel_pid=
-cleanup() {
-  [ -n "$tarvel_pid" ] && kill "$tarvel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -r "$run/rom" "$work/rom"
-printf 'debugger:\n  enabled: false\n  port: 10000\n' >"$work/tarvel.yml"
-
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&5
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
-(cd "$work" && exec "$run/tarvel") >"$work/tarvel.log" 2>&1 &
-tarvel_pid=$!
-wid=
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name "Океан 240.2" 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window"; exit 1; }
+source "$(dirname "$0")/xvfb-session.sh"
+xvfb_session_start "$run"
+xvfb_session_tarvel "$run/tarvel"
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$tarvel_pid/stat"; }

@@ -12,44 +12,9 @@ done
 [ -f "$run/rom/MON_v5.bin" ] || { echo "SKIP: no ROM images in $run/rom"; exit 77; }
 mkdir -p "$out"
 
-work=$(mktemp -d)
-xvfb_pid=
-tarvel_pid=
-cleanup() {
-  [ -n "$tarvel_pid" ] && kill "$tarvel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cp -r "$run/rom" "$work/rom"
-cat >"$work/tarvel.yml" <<'YML'
-monitorFile: rom/MON_v5.bin
-cpmFile: rom/CPM_v5.bin
-debugger:
-  enabled: false
-  port: 10000
-YML
-
-# A display of our own; Xvfb picks a free number and tells it on the given descriptor.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display <&5 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
-
-(cd "$work" && exec "$exe") >"$work/tarvel.log" 2>&1 &
-tarvel_pid=$!
-
-wid=
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name "Океан 240.2" 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$tarvel_pid" 2>/dev/null || { echo "tarvel ended early"; cat "$work/tarvel.log"; exit 1; }
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window"; cat "$work/tarvel.log"; exit 1; }
+source "$(dirname "$0")/../../scripts/xvfb-session.sh"
+xvfb_session_start "$run"
+xvfb_session_tarvel "$exe"
 
 sleep 2  # the monitor boots and draws its prompt
 import -window "$wid" "$out/before.png"

@@ -1,0 +1,53 @@
+# Sourced by the scripts that drive the real tarvel window (tests/app/gui_e2e.sh, scripts/measure-cpu.sh):
+# a work folder with our ROMs and a quiet tarvel.yml, a display of our own, and tarvel started on it.
+#   xvfb_session_start RUN_FOLDER   sets work and DISPLAY
+#   xvfb_session_tarvel EXE         sets tarvel_pid and wid (the main window), or ends the script
+# Everything it started is ended, and the work folder removed, when the sourcing script exits.
+
+work=
+xvfb_pid=
+tarvel_pid=
+wid=
+
+xvfb_session_cleanup() {
+  [ -n "$tarvel_pid" ] && kill "$tarvel_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$work" ] && rm -rf "$work"
+}
+trap xvfb_session_cleanup EXIT
+
+xvfb_session_start() {
+  local run=$1
+  work=$(mktemp -d)
+  cp -r "$run/rom" "$work/rom"
+  cat >"$work/tarvel.yml" <<'YML'
+monitorFile: rom/MON_v5.bin
+cpmFile: rom/CPM_v5.bin
+debugger:
+  enabled: false
+  port: 10000
+YML
+  # Xvfb picks a free display number and tells it on the given descriptor.
+  exec 5<> <(:)
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local display
+  read -r -t 20 display <&5 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$display"
+  unset QT_QPA_PLATFORM
+}
+
+xvfb_session_tarvel() {
+  local exe=$1
+  (cd "$work" && exec "$exe") >"$work/tarvel.log" 2>&1 &
+  tarvel_pid=$!
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --name "Океан 240.2" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && return 0
+    kill -0 "$tarvel_pid" 2>/dev/null || { echo "tarvel ended early"; cat "$work/tarvel.log"; exit 1; }
+    sleep 0.1
+  done
+  echo "no window"
+  cat "$work/tarvel.log"
+  exit 1
+}
