@@ -71,6 +71,75 @@ void Debugger::updateNeeds() {
     }
     plan_.push_back(p);
   }
+  buildTests();
+}
+
+namespace {
+
+// The values v (0 to FFFFh) for which a probe holds, as v - lo < width (unsigned) and a flip.
+struct Range {
+  uint32_t lo, width;
+  bool invert;
+};
+
+Range rangeOf(uint8_t outcomes, uint64_t k) {
+  outcomes &= 0b111;
+  if (k > 0xFFFF) return {0, (outcomes & 1) ? 0x10000u : 0u, false};  // every value is below k
+  bool invert = false;
+  if (outcomes == 0b101) invert = true, outcomes = 0b010;  // "not equal" is the gap in the middle
+  if (outcomes == 0) return {0, 0, invert};
+  const uint32_t bounds[] = {0, static_cast<uint32_t>(k), static_cast<uint32_t>(k) + 1, 0x10000};
+  const int first = __builtin_ctz(outcomes), last = 31 - __builtin_clz(outcomes);
+  return {bounds[first], bounds[last + 1] - bounds[first], invert};
+}
+
+}  // namespace
+
+void Debugger::buildTests() {
+  byteTests_.clear();
+  wordTests_.clear();
+  pairTests_.clear();
+  invert_ = 0;
+  for (size_t i = 0; i < probes_.size(); ++i) {
+    const condexpr::FlatCode::Probe& p = probes_[i];
+    const Range r = rangeOf(p.outcomes, p.k);
+    const auto pos = static_cast<uint8_t>(i);
+    invert_ |= uint64_t{r.invert} << i;
+    const auto mask = static_cast<uint16_t>(p.valueMask & (0xFF | p.hiMask << 8));
+    if (p.hiMask == 0 || mask <= 0xFF) {
+      byteTests_.push_back({p.lo, static_cast<uint8_t>(mask), pos, r.lo, r.width});
+    } else if (p.hi == p.lo + 1 && mask == 0xFFFF) {
+      wordTests_.push_back({p.lo, pos, r.lo, r.width});
+    } else {
+      pairTests_.push_back({p.lo, p.hi, pos, mask, r.lo, r.width});
+    }
+  }
+  anyTabled_ = probes_.size() <= kMaxAnyProbes &&
+               std::all_of(plan_.begin(), plan_.end(), [](const Planned& p) { return p.tabled; });
+  anyTable_.clear();
+  if (!anyTabled_) return;
+  const uint32_t combos = uint32_t{1} << probes_.size();
+  anyTable_.assign(std::max<uint32_t>(1, combos / 64), 0);
+  for (uint32_t bits = 0; bits < combos; ++bits) {
+    bool any = false;
+    for (const Planned& p : plan_) any |= (p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1;
+    anyTable_[bits >> 6] |= uint64_t{any} << (bits & 63);
+  }
+}
+
+uint64_t Debugger::probeBits(const uint8_t* b) const {
+  uint64_t bits = 0;
+  for (const ByteTest& t : byteTests_) bits |= uint64_t{(static_cast<uint32_t>(b[t.off] & t.mask) - t.lo) < t.width} << t.pos;
+  for (const WordTest& t : wordTests_) {
+    uint16_t w;
+    __builtin_memcpy(&w, b + t.off, sizeof w);
+    bits |= uint64_t{(uint32_t{w} - t.lo) < t.width} << t.pos;
+  }
+  for (const PairTest& t : pairTests_) {
+    const auto v = static_cast<uint32_t>((b[t.lo8] | b[t.hi8] << 8) & t.mask);
+    bits |= uint64_t{(v - t.lo) < t.width} << t.pos;
+  }
+  return bits ^ invert_;
 }
 
 void Debugger::SetBreakpointEnabled(uint16_t number, bool enabled) {
@@ -111,9 +180,8 @@ BreakpointCheck Debugger::CheckBreakpoints(const breakpoint::Context& ctx) {
 }
 
 BreakpointCheck Debugger::checkPlanned(const breakpoint::Context& ctx) {
-  const uint8_t* b = ctx.bytes();
-  uint64_t bits = 0;
-  for (size_t i = 0; i < probes_.size(); ++i) bits |= uint64_t{probes_[i].Holds(b)} << i;
+  const uint64_t bits = probeBits(ctx.bytes());
+  if (anyTabled_ && !((anyTable_[bits >> 6] >> (bits & 63)) & 1)) return {};
   for (const Planned& p : plan_) {
     auto& [number, bp] = breakpoints_[p.index];
     // A tabled answer that holds is confirmed through Hit, which also writes the breakpoint's log line.

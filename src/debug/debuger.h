@@ -134,6 +134,7 @@ class Debugger {
 
   // Rebuilds what the per-step walk precomputes from the table.
   void updateNeeds();
+  void buildTests();
   BreakpointCheck checkPlanned(const breakpoint::Context& ctx);
   BreakpointCheck checkEach(const breakpoint::Context& ctx);
 
@@ -152,6 +153,31 @@ class Debugger {
   std::vector<Planned> plan_;
   std::vector<condexpr::FlatCode::Probe> probes_;
   uint32_t probeNeeds_ = 0;  // register slots the probes read
+  // probes_ again, sorted by how the value is read so each loop is free of branches. Every test becomes
+  // "v - lo < width" (unsigned), bit pos of the probe bits, then flipped where invert_ says.
+  struct ByteTest {
+    uint8_t off, mask, pos;
+    uint32_t lo, width;
+  };
+  struct WordTest {
+    uint8_t off, pos;
+    uint32_t lo, width;
+  };
+  struct PairTest {
+    uint8_t lo8, hi8, pos;
+    uint16_t mask;
+    uint32_t lo, width;
+  };
+  std::vector<ByteTest> byteTests_;
+  std::vector<WordTest> wordTests_;
+  std::vector<PairTest> pairTests_;
+  uint64_t invert_ = 0;
+  // With every enabled breakpoint tabled and few probes: bit i says whether some breakpoint's table
+  // holds for probe bits i, so a step where none holds costs one lookup.
+  bool anyTabled_ = false;
+  std::vector<uint64_t> anyTable_;
+  static constexpr size_t kMaxAnyProbes = 12;
+  uint64_t probeBits(const uint8_t* b) const;
   bool cpuHistoryEnabled_ = false;
   bool cpuHistoryStarted_ = false;
   int64_t cpuHistoryMaxSize_ = 0;

@@ -131,15 +131,29 @@ TEST(DebuggerBreakpoints, PassCountsAndWalkOrder) {
 
 // The walk answers from probes computed once per step for PC, SP and table-form conditions, and asks the
 // others; either way the first enabled breakpoint that holds, in ascending number, stops the machine.
-TEST(DebuggerBreakpoints, WalkAgreesWithEachBreakpoint) {
+// The second set is all table-form conditions (every comparison, constants past FFFFh, pairs, words and
+// flags), which the walk answers from one combined table; the third has too many probes for that table.
+class WalkAgrees : public testing::TestWithParam<std::vector<std::pair<uint16_t, const char*>>> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    DebuggerBreakpoints, WalkAgrees,
+    testing::Values(
+        std::vector<std::pair<uint16_t, const char*>>{
+            {9, "PC=0100h"}, {3, "SP>=65520"}, {4, "A=0FFH AND NOT ZF"}, {7, "A+B > 1F0H"},
+            {5, "PEEK(HL) = 0 AND CF"}, {6, "HL<3 OR B<>0 AND NOT CF"}, {8, "A=1"}},
+        std::vector<std::pair<uint16_t, const char*>>{
+            {2, "HL<=2 AND SP<>0FFE4H"}, {3, "PC>0100h AND A<1 AND ZF"}, {4, "SP<0FFE1H OR L>3 AND NOT CF"},
+            {5, "A<>0FFH AND PC<10000H"}, {6, "SP>=1FFFFH OR HL=3"}, {8, "A=1"}},
+        std::vector<std::pair<uint16_t, const char*>>{
+            {2, "HL<=2 AND SP<>0FFE4H AND NOT SF"}, {3, "PC>0100h AND A<1 AND ZF"},
+            {4, "SP<0FFE1H OR L>3 AND NOT CF"}, {5, "A<>0FFH AND PC<10000H AND L>=4"},
+            {6, "SP>=1FFFFH OR HL=3 AND B<>0"}, {7, "SP=0FFE3H"}}));
+
+TEST_P(WalkAgrees, WithEachBreakpoint) {
   debug::Debugger d;
   d.SetBreakpointsEnabled(true);
   d.SetStepMode(true);
-  const std::vector<std::pair<uint16_t, const char*>> table = {
-      {9, "PC=0100h"}, {3, "SP>=65520"}, {4, "A=0FFH AND NOT ZF"}, {7, "A+B > 1F0H"},
-      {5, "PEEK(HL) = 0 AND CF"}, {6, "HL<3 OR B<>0 AND NOT CF"}, {8, "A=1"},
-  };
-  for (const auto& [n, text] : table) {
+  for (const auto& [n, text] : GetParam()) {
     ASSERT_FALSE(d.SetBreakpoint(n, text)) << text;
     d.SetBreakpointEnabled(n, true);
   }
