@@ -127,21 +127,6 @@ void Debugger::buildTests() {
   }
 }
 
-uint64_t Debugger::probeBits(const uint8_t* b) const {
-  uint64_t bits = 0;
-  for (const ByteTest& t : byteTests_) bits |= uint64_t{(static_cast<uint32_t>(b[t.off] & t.mask) - t.lo) < t.width} << t.pos;
-  for (const WordTest& t : wordTests_) {
-    uint16_t w;
-    __builtin_memcpy(&w, b + t.off, sizeof w);
-    bits |= uint64_t{(uint32_t{w} - t.lo) < t.width} << t.pos;
-  }
-  for (const PairTest& t : pairTests_) {
-    const auto v = static_cast<uint32_t>((b[t.lo8] | b[t.hi8] << 8) & t.mask);
-    bits |= uint64_t{(v - t.lo) < t.width} << t.pos;
-  }
-  return bits ^ invert_;
-}
-
 void Debugger::SetBreakpointEnabled(uint16_t number, bool enabled) {
   if (auto* e = find(number)) {
     e->second.SetEnabled(enabled);

@@ -90,6 +90,19 @@ class Debugger {
   // While every enabled breakpoint is a PC breakpoint: does one of them name this address? Where none
   // does, CheckBreakpoints would find nothing, so the caller may skip it.
   bool PCMarked(uint16_t pc) const { return (pcMarks_[pc >> 6] >> (pc & 63)) & 1; }
+  // True when every enabled breakpoint is answered by the probes and MayHold can rule them all out.
+  bool ProbesDecide() const { return anyTabled_; }
+  // The register slots the probes read.
+  uint32_t ProbeNeeds() const { return probeNeeds_; }
+  // With ProbesDecide, on a context holding the ProbeNeeds registers: false when no enabled breakpoint
+  // holds, so CheckBreakpoints would find nothing; true when one may (CheckBreakpoints then decides, on a
+  // full context).
+  bool MayHold(const breakpoint::Context& ctx) const {
+    const uint64_t bits = probeBits(ctx.bytes());
+    return (anyTable_[bits >> 6] >> (bits & 63)) & 1;
+  }
+  // A context the stepping loop refills each step instead of building one.
+  breakpoint::Context& StepContext() { return stepContext_; }
 
   // Memory breakpoints: kind 1 read, 2 write, 3 either, 0 none, per address. A range running past FFFFh
   // stops at FFFFh.
@@ -177,7 +190,22 @@ class Debugger {
   bool anyTabled_ = false;
   std::vector<uint64_t> anyTable_;
   static constexpr size_t kMaxAnyProbes = 12;
-  uint64_t probeBits(const uint8_t* b) const;
+  uint64_t probeBits(const uint8_t* b) const {
+    uint64_t bits = 0;
+    for (const ByteTest& t : byteTests_)
+      bits |= uint64_t{(static_cast<uint32_t>(b[t.off] & t.mask) - t.lo) < t.width} << t.pos;
+    for (const WordTest& t : wordTests_) {
+      uint16_t w;
+      __builtin_memcpy(&w, b + t.off, sizeof w);
+      bits |= uint64_t{(uint32_t{w} - t.lo) < t.width} << t.pos;
+    }
+    for (const PairTest& t : pairTests_) {
+      const auto v = static_cast<uint32_t>((b[t.lo8] | b[t.hi8] << 8) & t.mask);
+      bits |= uint64_t{(v - t.lo) < t.width} << t.pos;
+    }
+    return bits ^ invert_;
+  }
+  breakpoint::Context stepContext_;
   bool cpuHistoryEnabled_ = false;
   bool cpuHistoryStarted_ = false;
   int64_t cpuHistoryMaxSize_ = 0;

@@ -13,8 +13,25 @@ uint8_t readMemory(void* self, uint16_t address) {
 // Filled in place: copying a context built from byte stores would stall on reading it back in wide words.
 void fillContext(condexpr::Context& ctx, const z80::core::Z80T<ComputerType>& cpu, ComputerType* computer) {
   cpu.StoreRegisters(ctx);
+  ctx.present = condexpr::Context::kAllRegisters;
   ctx.readMem = readMemory;
   ctx.memOpaque = computer;
+}
+
+// The flag slots and AF read the packed F; the primed slots the alternate set.
+constexpr uint32_t kFSlots = (uint32_t{1} << condexpr::kZF) | (uint32_t{1} << condexpr::kSF) |
+                             (uint32_t{1} << condexpr::kNF) | (uint32_t{1} << condexpr::kPF) |
+                             (uint32_t{1} << condexpr::kHF) | (uint32_t{1} << condexpr::kYF) |
+                             (uint32_t{1} << condexpr::kXF) | (uint32_t{1} << condexpr::kCF) |
+                             (uint32_t{1} << condexpr::kAF);
+constexpr uint32_t kAltSlots = ((uint32_t{1} << (condexpr::kLAlt + 1)) - 1) & ~((uint32_t{1} << condexpr::kAAlt) - 1);
+
+// Only what the probes read (the main set and the words are a few plain stores, so they always go in).
+void fillProbed(condexpr::Context& ctx, const z80::core::Z80T<ComputerType>& cpu, uint32_t needs) {
+  cpu.StoreMainRegisters(ctx);
+  if (needs & kFSlots) cpu.StoreF(ctx);
+  if (needs & kAltSlots) cpu.StoreAltRegisters(ctx);
+  ctx.present = needs;
 }
 
 }  // namespace
@@ -32,15 +49,21 @@ DoResult ComputerType::doStepMode() {
   if (debugger.RunInst() > 0 && debugger.WillCheckBreakpoints()) {
     // The context is read straight from the core's registers; the state record is built only for the
     // history.
-    condexpr::Context ctx;
+    condexpr::Context& ctx = debugger.StepContext();
     bool check = true;
-    if (debugger.NeedsFullContext()) {
-      fillContext(ctx, cpu, this);
-    } else {
+    if (!debugger.NeedsFullContext()) {
       // Only PC breakpoints are enabled: most steps are at an address none of them names.
       ctx.pc = cpu.PC();
       ctx.present = uint32_t{1} << condexpr::kPC;
       check = debugger.PCMarked(ctx.pc);
+    } else if (debugger.ProbesDecide()) {
+      // Most steps hold for no breakpoint, and the probes tell so from a few registers; the full
+      // context is built only for a step where one may hold.
+      fillProbed(ctx, cpu, debugger.ProbeNeeds());
+      check = debugger.MayHold(ctx);
+      if (check) fillContext(ctx, cpu, this);
+    } else {
+      fillContext(ctx, cpu, this);
     }
     if (check) {
       const debug::BreakpointCheck bp = debugger.CheckBreakpoints(ctx);

@@ -78,11 +78,25 @@ class Z80T {
   // these names (the debugger's condition context): a few stores instead of a whole state record.
   template <class R>
   void StoreRegisters(R& r) const {
+    StoreMainRegisters(r);
+    StoreF(r);
+    StoreAltRegisters(r);
+  }
+  // The parts of StoreRegisters, for a caller that needs only some: A to L with PC, SP, IX, IY; the
+  // packed F; the alternate set.
+  template <class R>
+  void StoreMainRegisters(R& r) const {
     r.a = a, r.b = b, r.c = c, r.d = d, r.e = e, r.h = h, r.l = l;
+    r.pc = pc, r.sp = sp, r.ix = ix, r.iy = iy;
+  }
+  template <class R>
+  void StoreF(R& r) const {
     r.f = static_cast<uint8_t>(sf << 7 | zf << 6 | yf << 5 | hf << 4 | xf << 3 | pf << 2 | nf << 1 |
                                static_cast<int>(cf));
+  }
+  template <class R>
+  void StoreAltRegisters(R& r) const {
     r.aAlt = a_, r.bAlt = b_, r.cAlt = c_, r.dAlt = d_, r.eAlt = e_, r.hAlt = h_, r.lAlt = l_;
-    r.pc = pc, r.sp = sp, r.ix = ix, r.iy = iy;
   }
   void GenINT(uint8_t data);
   void GenNMI();
