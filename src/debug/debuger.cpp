@@ -117,7 +117,25 @@ void Debugger::buildTests() {
   anyTabled_ = probes_.size() <= kMaxAnyProbes &&
                std::all_of(plan_.begin(), plan_.end(), [](const Planned& p) { return p.tabled; });
   anyTable_.clear();
+  byteRegs_.clear();
+  byteTables_.clear();
+  wordPairInvert_ = invert_;
   if (!anyTabled_) return;
+  static_assert(kMaxAnyProbes <= 16, "the byte tables hold 16 probe bits");
+  for (const ByteTest& t : byteTests_) {
+    const auto at = std::find(byteRegs_.begin(), byteRegs_.end(), t.off);
+    const size_t reg = static_cast<size_t>(at - byteRegs_.begin());
+    if (at == byteRegs_.end()) {
+      byteRegs_.push_back(t.off);
+      byteTables_.resize(byteTables_.size() + 256, 0);
+    }
+    const bool flip = (invert_ >> t.pos) & 1;
+    wordPairInvert_ &= ~(uint64_t{1} << t.pos);
+    for (uint32_t v = 0; v < 256; ++v) {
+      const bool holds = (((v & t.mask) - t.lo) < t.width) != flip;
+      byteTables_[reg * 256 + v] |= static_cast<uint16_t>(uint32_t{holds} << t.pos);
+    }
+  }
   const uint32_t combos = uint32_t{1} << probes_.size();
   anyTable_.assign(std::max<uint32_t>(1, combos / 64), 0);
   for (uint32_t bits = 0; bits < combos; ++bits) {

@@ -98,7 +98,10 @@ class Debugger {
   // holds, so CheckBreakpoints would find nothing; true when one may (CheckBreakpoints then decides, on a
   // full context).
   bool MayHold(const breakpoint::Context& ctx) const {
-    const uint64_t bits = probeBits(ctx.bytes());
+    const uint8_t* b = ctx.bytes();
+    // The byte probes come from tables, one lookup per register (all flag probes share F's).
+    uint64_t bits = wordPairBits(b) ^ wordPairInvert_;
+    for (size_t i = 0; i < byteRegs_.size(); ++i) bits |= byteTables_[i * 256 + b[byteRegs_[i]]];
     return (anyTable_[bits >> 6] >> (bits & 63)) & 1;
   }
   // A context the stepping loop refills each step instead of building one.
@@ -190,10 +193,19 @@ class Debugger {
   bool anyTabled_ = false;
   std::vector<uint64_t> anyTable_;
   static constexpr size_t kMaxAnyProbes = 12;
+  // With anyTabled_: for each byte register the probes read, the probe bits (flips applied) for each of
+  // its 256 values; there are at most kMaxAnyProbes bits.
+  std::vector<uint8_t> byteRegs_;
+  std::vector<uint16_t> byteTables_;
+  uint64_t wordPairInvert_ = 0;
   uint64_t probeBits(const uint8_t* b) const {
     uint64_t bits = 0;
     for (const ByteTest& t : byteTests_)
       bits |= uint64_t{(static_cast<uint32_t>(b[t.off] & t.mask) - t.lo) < t.width} << t.pos;
+    return (bits | wordPairBits(b)) ^ invert_;
+  }
+  uint64_t wordPairBits(const uint8_t* b) const {
+    uint64_t bits = 0;
     for (const WordTest& t : wordTests_) {
       uint16_t w;
       __builtin_memcpy(&w, b + t.off, sizeof w);
@@ -203,7 +215,7 @@ class Debugger {
       const auto v = static_cast<uint32_t>((b[t.lo8] | b[t.hi8] << 8) & t.mask);
       bits |= uint64_t{(v - t.lo) < t.width} << t.pos;
     }
-    return bits ^ invert_;
+    return bits;
   }
   breakpoint::Context stepContext_;
   bool cpuHistoryEnabled_ = false;

@@ -132,32 +132,34 @@ TEST(DebuggerBreakpoints, PassCountsAndWalkOrder) {
 // The walk answers from probes computed once per step for PC, SP and table-form conditions, and asks the
 // others; either way the first enabled breakpoint that holds, in ascending number, stops the machine.
 // The second set is all table-form conditions (every comparison, constants past FFFFh, pairs, words and
-// flags), which the walk answers from one combined table; the third has too many probes for that table.
-class WalkAgrees : public testing::TestWithParam<std::vector<std::pair<uint16_t, const char*>>> {};
+// flags), which the walk answers from one combined table (the flag); the third has too many probes for it.
+using WalkSet = std::pair<bool, std::vector<std::pair<uint16_t, const char*>>>;
+class WalkAgrees : public testing::TestWithParam<WalkSet> {};
 
 INSTANTIATE_TEST_SUITE_P(
     DebuggerBreakpoints, WalkAgrees,
     testing::Values(
-        std::vector<std::pair<uint16_t, const char*>>{
-            {9, "PC=0100h"}, {3, "SP>=65520"}, {4, "A=0FFH AND NOT ZF"}, {7, "A+B > 1F0H"},
-            {5, "PEEK(HL) = 0 AND CF"}, {6, "HL<3 OR B<>0 AND NOT CF"}, {8, "A=1"}},
-        std::vector<std::pair<uint16_t, const char*>>{
-            {2, "HL<=2 AND SP<>0FFE4H"}, {3, "PC>0100h AND A<1 AND ZF"}, {4, "SP<0FFE1H OR L>3 AND NOT CF"},
-            {5, "A<>0FFH AND PC<10000H"}, {6, "SP>=1FFFFH OR HL=3"}, {8, "A=1"}},
-        std::vector<std::pair<uint16_t, const char*>>{
-            {2, "HL<=2 AND SP<>0FFE4H AND NOT SF"}, {3, "PC>0100h AND A<1 AND ZF"},
+        WalkSet{false,
+            {{9, "PC=0100h"}, {3, "SP>=65520"}, {4, "A=0FFH AND NOT ZF"}, {7, "A+B > 1F0H"},
+            {5, "PEEK(HL) = 0 AND CF"}, {6, "HL<3 OR B<>0 AND NOT CF"}, {8, "A=1"}}},
+        WalkSet{true,
+            {{2, "HL<=2 AND SP<>0FFE4H"}, {3, "PC>0100h AND A<1 AND ZF"}, {4, "SP<0FFE1H OR L>3 AND NOT CF"},
+            {5, "A<>0FFH AND PC<10000H"}, {6, "SP>=1FFFFH OR HL=3"}, {8, "A=1"}}},
+        WalkSet{false,
+            {{2, "HL<=2 AND SP<>0FFE4H AND NOT SF"}, {3, "PC>0100h AND A<1 AND ZF"},
             {4, "SP<0FFE1H OR L>3 AND NOT CF"}, {5, "A<>0FFH AND PC<10000H AND L>=4"},
-            {6, "SP>=1FFFFH OR HL=3 AND B<>0"}, {7, "SP=0FFE3H"}}));
+            {6, "SP>=1FFFFH OR HL=3 AND B<>0"}, {7, "SP=0FFE3H"}}}));
 
 TEST_P(WalkAgrees, WithEachBreakpoint) {
   debug::Debugger d;
   d.SetBreakpointsEnabled(true);
   d.SetStepMode(true);
-  for (const auto& [n, text] : GetParam()) {
+  for (const auto& [n, text] : GetParam().second) {
     ASSERT_FALSE(d.SetBreakpoint(n, text)) << text;
     d.SetBreakpointEnabled(n, true);
   }
   d.SetBreakpointEnabled(8, false);
+  ASSERT_EQ(d.ProbesDecide(), GetParam().first);
   std::mt19937 rng(7);
   int hits = 0;
   for (int i = 0; i < 4000; ++i) {
@@ -175,6 +177,9 @@ TEST_P(WalkAgrees, WithEachBreakpoint) {
       }
     }
     d.SetRunMode(true);
+    if (d.ProbesDecide()) {
+      ASSERT_EQ(d.MayHold(ctx), expected != 0) << i;
+    }
     const debug::BreakpointCheck c = d.CheckBreakpoints(ctx);
     ASSERT_EQ(c.hit, expected != 0) << i;
     ASSERT_EQ(c.number, expected) << i;
