@@ -190,28 +190,26 @@ BreakpointCheck Debugger::checkPlanned(const breakpoint::Context& ctx) {
     // A tabled answer that holds is confirmed through Hit, which also writes the breakpoint's log line.
     const bool hit = p.tabled ? ((p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1) && bp.Hit(ctx)
                               : bp.Hit(ctx);
-    if (!hit) continue;
-    if (bp.Pass() >= bp.PassCount()) {
-      bp.SetPass(0);
-      runMode_ = false;
-      return {true, number};
-    }
-    bp.IncPass();
+    if (hit && stopsAt(bp)) return {true, number};
   }
   return {};
 }
 
 BreakpointCheck Debugger::checkEach(const breakpoint::Context& ctx) {
   for (auto& [number, bp] : breakpoints_) {
-    if (!bp.Hit(ctx)) continue;
-    if (bp.Pass() >= bp.PassCount()) {
-      bp.SetPass(0);
-      runMode_ = false;
-      return {true, number};
-    }
-    bp.IncPass();
+    if (bp.Hit(ctx) && stopsAt(bp)) return {true, number};
   }
   return {};
+}
+
+bool Debugger::stopsAt(breakpoint::Breakpoint& bp) {
+  if (bp.Pass() < bp.PassCount()) {
+    bp.IncPass();
+    return false;
+  }
+  bp.SetPass(0);
+  runMode_ = false;
+  return true;
 }
 
 void Debugger::SetMemBreakpoint(uint16_t address, uint8_t typ, uint16_t size) {

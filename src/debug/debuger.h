@@ -153,6 +153,8 @@ class Debugger {
   void buildTests();
   BreakpointCheck checkPlanned(const breakpoint::Context& ctx);
   BreakpointCheck checkEach(const breakpoint::Context& ctx);
+  // A breakpoint that holds: counts a pass, or, with its pass count used up, stops the machine.
+  bool stopsAt(breakpoint::Breakpoint& bp);
 
   std::vector<std::pair<uint16_t, breakpoint::Breakpoint>> breakpoints_;  // sorted by number
   bool needsFullContext_ = false;
