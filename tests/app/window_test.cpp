@@ -22,6 +22,7 @@
 #include "appWindow.h"
 #include "logger/logger.h"
 #include "settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,19 +38,8 @@ QApplication& App() {
   return *app;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("tarvel-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  static inline int counter = 0;
-};
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 struct WindowTest : ::testing::Test {
   TempDir dir;
@@ -66,12 +56,12 @@ struct WindowTest : ::testing::Test {
 
   void SetUp() override {
     logger::SetSink([](std::string_view) {});
-    WriteFile(dir.path / "mon.bin", std::string(8192, '\0'));
-    WriteFile(dir.path / "cpm.bin", std::string(8192, '\0'));
-    conf.MonitorFile = (dir.path / "mon.bin").string();
-    conf.CPMFile = (dir.path / "cpm.bin").string();
+    WriteFile(dir.path() / "mon.bin", std::string(8192, '\0'));
+    WriteFile(dir.path() / "cpm.bin", std::string(8192, '\0'));
+    conf.MonitorFile = (dir.path() / "mon.bin").string();
+    conf.CPMFile = (dir.path() / "cpm.bin").string();
     conf.FDC.FloppyB = "";                             // saving B has no file to go to
-    conf.FDC.FloppyC = (dir.path / "c.img").string();  // C saves into the temporary folder
+    conf.FDC.FloppyC = (dir.path() / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
     machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, *debugger), *debugger);
     window = std::make_unique<app::MainWindow>(*machine, conf, shared, app::Programs{ram1, ram2});
@@ -282,7 +272,7 @@ TEST_F(WindowTest, FloppyActionsShowTheirErrorsOverTheWindow) {
   // Drive C has a file name: saving works silently and writes the image; loading it back works too.
   Action("Save drive C: to its image file")->trigger();
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(fs::file_size(dir.path / "c.img"), 737'280u);
+  EXPECT_EQ(fs::file_size(dir.path() / "c.img"), 737'280u);
   Action("Load drive C: from its image file")->trigger();
   EXPECT_TRUE(errors.empty());
 
@@ -347,7 +337,7 @@ TEST_F(SettingsTest, DialogShowsTheConfigurationInThreeCards) {
 TEST_F(SettingsTest, ChecksEditTheCopyOnlyAndNothingIsWritten) {
   TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(dir.path);
+  fs::current_path(dir.path());
   const std::string text = "debugger:\n  enabled: true\n";
   WriteFile("tarvel.yml", text);
   {
@@ -368,7 +358,7 @@ TEST_F(SettingsTest, ChecksEditTheCopyOnlyAndNothingIsWritten) {
   EXPECT_TRUE(conf.FDC.AutoLoadB);
   std::ifstream in("tarvel.yml");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   fs::current_path(old);
 }
 

@@ -13,6 +13,7 @@
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,21 +22,13 @@ using ruzoz240::DoResult;
 class StepMode : public ::testing::Test {
  protected:
   StepMode() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stepmode-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     config::TarvelConfig conf;
-    conf.MonitorFile = (dir_ / "mon.bin").string();
-    conf.CPMFile = (dir_ / "cpm.bin").string();
-    for (const auto& f : {conf.MonitorFile, conf.CPMFile}) {
-      std::ofstream(f, std::ios::binary) << std::string(0x2000, '\0');
-    }
-    conf.FDC.FloppyB = (dir_ / "b.img").string();
-    conf.FDC.FloppyC = (dir_ / "c.img").string();
+    conf.MonitorFile = dir_.file("mon.bin");
+    conf.CPMFile = dir_.file("cpm.bin");
+    for (const auto& f : {conf.MonitorFile, conf.CPMFile}) testsupport::WriteFile(f, std::string(0x2000, '\0'));
+    conf.FDC.FloppyB = dir_.file("b.img");
+    conf.FDC.FloppyC = dir_.file("c.img");
     computer = ruzoz240::NewComputer(conf, dbg);
-  }
-  ~StepMode() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // Puts the program at 0100h (the rest NOPs) and starts there with SP = 8000h, all registers 0.
@@ -60,7 +53,7 @@ class StepMode : public ::testing::Test {
     dbg.SetBreakpointsEnabled(true);
   }
 
-  std::filesystem::path dir_;
+  testsupport::TempDir dir_;
   debug::Debugger dbg;
   std::unique_ptr<ruzoz240::ComputerType> computer;
 };

@@ -15,6 +15,7 @@
 #include "debug/debuger.h"
 #include "logger/logger.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "ruzoz240/computer.h"
 
 namespace ruzoz240::testing {
@@ -22,27 +23,8 @@ namespace ruzoz240::testing {
 inline uint8_t MonitorByte(size_t i) { return static_cast<uint8_t>(i ^ 0xA5); }
 inline uint8_t CpmByte(size_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
 
-inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under the system's temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ruzoz240-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 // Writes the monitor image (8 KB) and a CP/M image with a tail past 8 KB that must not be used.
 inline config::TarvelConfig WriteRoms(const TempDir& dir) {

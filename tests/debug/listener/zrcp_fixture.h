@@ -19,6 +19,7 @@
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
 #include "test_client.h"
@@ -26,26 +27,7 @@
 
 namespace zrcptest {
 
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zrcp-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 // Collects log lines while alive.
 using testsupport::LogCapture;
@@ -74,8 +56,8 @@ class ZrcpTest : public ::testing::Test {
     std::vector<uint8_t> rom(0x2000, 0x76);
     conf.MonitorFile = dir.file("mon.bin");
     conf.CPMFile = dir.file("cpm.bin");
-    WriteBytes(conf.MonitorFile, rom);
-    WriteBytes(conf.CPMFile, rom);
+    testsupport::WriteFile(conf.MonitorFile, rom);
+    testsupport::WriteFile(conf.CPMFile, rom);
     conf.FDC.FloppyB = dir.file("b.img");
     conf.FDC.FloppyC = dir.file("c.img");
     debugger = debug::NewDebugger();

@@ -186,7 +186,7 @@ TEST_F(ZrcpTest, ExtendedStackListsTheWordsFromSPUp) {
 
 TEST_F(ZrcpTest, LoadBinary) {
   auto c = Connect();
-  WriteBytes(dir.file("three.bin"), {0x11, 0x22, 0x33});
+  testsupport::WriteFile(dir.file("three.bin"), std::vector<uint8_t>{0x11, 0x22, 0x33});
   EXPECT_EQ(Text(*c, "load-binary \"" + dir.file("three.bin") + "\" 256"), "");
   EXPECT_EQ(Text(*c, "read-memory 256 3"), "112233");
   LogCapture log;
@@ -204,13 +204,13 @@ TEST_F(ZrcpTest, LoadBinary) {
   // 64 KB loads whole, wrapping; one byte more is refused and changes nothing.
   std::vector<uint8_t> big(0x10000);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + 1);
-  WriteBytes(dir.file("64k.bin"), big);
+  testsupport::WriteFile(dir.file("64k.bin"), big);
   EXPECT_EQ(Text(*c, "load-binary " + dir.file("64k.bin") + " 32768"), "");
   EXPECT_EQ(Text(*c, "read-memory 32768 1"), fmt::format("{:02X}", big[0]));
   EXPECT_EQ(Text(*c, "read-memory 32767 1"), fmt::format("{:02X}", big[0xFFFF]));
   EXPECT_EQ(Text(*c, "read-memory 0 1"), fmt::format("{:02X}", big[0x8000]));
   big.push_back(0);
-  WriteBytes(dir.file("big.bin"), big);
+  testsupport::WriteFile(dir.file("big.bin"), big);
   EXPECT_EQ(Text(*c, "load-binary " + dir.file("big.bin") + " 0"), "ERROR loading file");
   EXPECT_TRUE(log.Has("E", "more than 65536"));
   EXPECT_EQ(Text(*c, "read-memory 0 1"), fmt::format("{:02X}", big[0x8000]));
