@@ -148,32 +148,54 @@ bool FlatBuilder::Infix(const InfixOps& ops) {
     // Both numbers: the general node always takes the number operation.
     const NumberOp n = ops.number;
     if (n == nullptr) return false;
-    if (n == ops::Add) op = FlatCode::kAdd;
-    else if (n == ops::Sub) op = FlatCode::kSub;
-    else if (n == ops::Mul) op = FlatCode::kMul;
-    else if (n == ops::Div) op = FlatCode::kDiv;
-    else if (n == ops::Mod) op = FlatCode::kMod;
-    else if (n == ops::Xor) op = FlatCode::kXor;
-    else if (n == ops::And) op = FlatCode::kAnd;
-    else if (n == ops::Or) op = FlatCode::kOr;
-    else if (n == ops::Shl) op = FlatCode::kShl;
-    else if (n == ops::Shr) op = FlatCode::kShr;
-    else if (n == ops::EqNumber) op = FlatCode::kEq, result = K::Bool;
-    else if (n == ops::NeNumber) op = FlatCode::kNe, result = K::Bool;
-    else if (n == ops::Lt) op = FlatCode::kLt, result = K::Bool;
-    else if (n == ops::Le) op = FlatCode::kLe, result = K::Bool;
-    else if (n == ops::Gt) op = FlatCode::kGt, result = K::Bool;
-    else if (n == ops::Ge) op = FlatCode::kGe, result = K::Bool;
-    else return false;
+    if (n == ops::Add)
+      op = FlatCode::kAdd;
+    else if (n == ops::Sub)
+      op = FlatCode::kSub;
+    else if (n == ops::Mul)
+      op = FlatCode::kMul;
+    else if (n == ops::Div)
+      op = FlatCode::kDiv;
+    else if (n == ops::Mod)
+      op = FlatCode::kMod;
+    else if (n == ops::Xor)
+      op = FlatCode::kXor;
+    else if (n == ops::And)
+      op = FlatCode::kAnd;
+    else if (n == ops::Or)
+      op = FlatCode::kOr;
+    else if (n == ops::Shl)
+      op = FlatCode::kShl;
+    else if (n == ops::Shr)
+      op = FlatCode::kShr;
+    else if (n == ops::EqNumber)
+      op = FlatCode::kEq, result = K::Bool;
+    else if (n == ops::NeNumber)
+      op = FlatCode::kNe, result = K::Bool;
+    else if (n == ops::Lt)
+      op = FlatCode::kLt, result = K::Bool;
+    else if (n == ops::Le)
+      op = FlatCode::kLe, result = K::Bool;
+    else if (n == ops::Gt)
+      op = FlatCode::kGt, result = K::Bool;
+    else if (n == ops::Ge)
+      op = FlatCode::kGe, result = K::Bool;
+    else
+      return false;
   } else if (l == K::Bool && r == K::Bool) {
     // Both truth values: no number operation applies to them, so the truth-value one is taken.
     const BoolOp b = ops.boolean;
     result = K::Bool;
-    if (b == ops::LogicalAnd && ops.shortCircuit != ops::OrShortCircuit) op = FlatCode::kAnd;
-    else if (b == ops::LogicalOr && ops.shortCircuit != ops::AndShortCircuit) op = FlatCode::kOr;
-    else if (b == ops::EqBool && ops.shortCircuit == nullptr) op = FlatCode::kEq;
-    else if (b == ops::NeBool && ops.shortCircuit == nullptr) op = FlatCode::kNe;
-    else return false;
+    if (b == ops::LogicalAnd && ops.shortCircuit != ops::OrShortCircuit)
+      op = FlatCode::kAnd;
+    else if (b == ops::LogicalOr && ops.shortCircuit != ops::AndShortCircuit)
+      op = FlatCode::kOr;
+    else if (b == ops::EqBool && ops.shortCircuit == nullptr)
+      op = FlatCode::kEq;
+    else if (b == ops::NeBool && ops.shortCircuit == nullptr)
+      op = FlatCode::kNe;
+    else
+      return false;
   } else {
     return false;  // mixed kinds go through the general conversions
   }

@@ -183,6 +183,8 @@ void LoadConfig() {
   gCurrent = std::move(*conf);
 }
 
-const TarvelConfig& Current() { return gCurrent; }
+const TarvelConfig& Current() {
+  return gCurrent;
+}
 
 }  // namespace config

@@ -59,8 +59,8 @@ void Debugger::updateNeeds() {
       if (probes_.size() < kMaxProbes) {
         const bool pc = bp.Type() == breakpoint::kTypePC;
         const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
-        probes_.push_back(registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe,
-                                        bp.Addr()));
+        probes_.push_back(
+            registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe, bp.Addr()));
         probeNeeds_ |= uint32_t{1} << slot;
         p.tabled = true, p.count = 1, p.table = 0b10;
       }
@@ -188,8 +188,8 @@ BreakpointCheck Debugger::checkPlanned(const breakpoint::Context& ctx) {
   for (const Planned& p : plan_) {
     auto& [number, bp] = breakpoints_[p.index];
     // A tabled answer that holds is confirmed through Hit, which also writes the breakpoint's log line.
-    const bool hit = p.tabled ? ((p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1) && bp.Hit(ctx)
-                              : bp.Hit(ctx);
+    const bool hit =
+        p.tabled ? ((p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1) && bp.Hit(ctx) : bp.Hit(ctx);
     if (hit && stopsAt(bp)) return {true, number};
   }
   return {};

@@ -42,9 +42,15 @@ std::string_view ComputerType::DebuggerState() const {
   return debugger.RunMode() ? "Run" : "Step";
 }
 
-common::Error ComputerType::LoadFloppy(int drive) { return fdc->LoadFloppy(drive); }
-common::Error ComputerType::SaveFloppy(int drive) { return fdc->SaveFloppy(drive); }
+common::Error ComputerType::LoadFloppy(int drive) {
+  return fdc->LoadFloppy(drive);
+}
+common::Error ComputerType::SaveFloppy(int drive) {
+  return fdc->SaveFloppy(drive);
+}
 
-void ComputerType::SetSerialBytes(std::span<const uint8_t> bytes) { usart.SetRxBytes(bytes); }
+void ComputerType::SetSerialBytes(std::span<const uint8_t> bytes) {
+  usart.SetRxBytes(bytes);
+}
 
 }  // namespace ruzoz240

@@ -19,11 +19,10 @@ void fillContext(condexpr::Context& ctx, const z80::core::Z80T<ComputerType>& cp
 }
 
 // The flag slots and AF read the packed F; the primed slots the alternate set.
-constexpr uint32_t kFSlots = (uint32_t{1} << condexpr::kZF) | (uint32_t{1} << condexpr::kSF) |
-                             (uint32_t{1} << condexpr::kNF) | (uint32_t{1} << condexpr::kPF) |
-                             (uint32_t{1} << condexpr::kHF) | (uint32_t{1} << condexpr::kYF) |
-                             (uint32_t{1} << condexpr::kXF) | (uint32_t{1} << condexpr::kCF) |
-                             (uint32_t{1} << condexpr::kAF);
+constexpr uint32_t kFSlots =
+    (uint32_t{1} << condexpr::kZF) | (uint32_t{1} << condexpr::kSF) | (uint32_t{1} << condexpr::kNF) |
+    (uint32_t{1} << condexpr::kPF) | (uint32_t{1} << condexpr::kHF) | (uint32_t{1} << condexpr::kYF) |
+    (uint32_t{1} << condexpr::kXF) | (uint32_t{1} << condexpr::kCF) | (uint32_t{1} << condexpr::kAF);
 constexpr uint32_t kAltSlots = ((uint32_t{1} << (condexpr::kLAlt + 1)) - 1) & ~((uint32_t{1} << condexpr::kAAlt) - 1);
 
 // Only what the probes read (the main set and the words are a few plain stores, so they always go in).

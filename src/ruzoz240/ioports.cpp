@@ -19,9 +19,7 @@ uint8_t ComputerType::IORead(uint16_t port) {
     case 0x81: return pic.CSW();
     case 0xA0: return usart.Receive();
     case 0xA1: return usart.Status();
-    default:
-      LOG_D("IORead from port: {:x}", port);
-      return ioPorts[port & 0xFF];
+    default: LOG_D("IORead from port: {:x}", port); return ioPorts[port & 0xFF];
   }
 }
 

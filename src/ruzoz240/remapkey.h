@@ -10,12 +10,11 @@
 namespace ruzoz240 {
 
 inline constexpr std::array<std::pair<std::string_view, uint8_t>, 28> RemapCmdKey = {{
-    {"Escape", 0x1B}, {"Return", 0x0D}, {"Tab", 0x09},   {"BackSpace", 0x08}, {"Insert", 0x00},
-    {"Delete", 0x08}, {"Right", 0x18},  {"Left", 0x08},  {"Down", 0x0A},      {"Up", 0x19},
-    {"Prior", 0x00},  {"Next", 0x00},   {"Home", 0x0C},  {"End", 0x1A},       {"F1", 0x00},
-    {"F2", 0x00},     {"F3", 0x00},     {"F4", 0x00},    {"F5", 0x00},        {"F6", 0x00},
-    {"F7", 0x00},     {"F8", 0x00},     {"F9", 0x00},    {"F10", 0x00},       {"F11", 0x00},
-    {"F12", 0x00},    {"KP_Enter", 0x0A}, {"", 0x00},
+    {"Escape", 0x1B}, {"Return", 0x0D}, {"Tab", 0x09},      {"BackSpace", 0x08}, {"Insert", 0x00}, {"Delete", 0x08},
+    {"Right", 0x18},  {"Left", 0x08},   {"Down", 0x0A},     {"Up", 0x19},        {"Prior", 0x00},  {"Next", 0x00},
+    {"Home", 0x0C},   {"End", 0x1A},    {"F1", 0x00},       {"F2", 0x00},        {"F3", 0x00},     {"F4", 0x00},
+    {"F5", 0x00},     {"F6", 0x00},     {"F7", 0x00},       {"F8", 0x00},        {"F9", 0x00},     {"F10", 0x00},
+    {"F11", 0x00},    {"F12", 0x00},    {"KP_Enter", 0x0A}, {"", 0x00},
 }};
 
 // The code for a key name; 0 for the ignored keys and for names not in the table.

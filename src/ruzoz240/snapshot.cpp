@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"

@@ -46,7 +46,7 @@ struct VideoRegs {
   uint8_t palette = 0;  // 0..7
   uint8_t bgColor = 0;  // 0..7
   uint8_t vShift = 0;
-  uint8_t hShift = 0;   // 7 is no shift
+  uint8_t hShift = 0;  // 7 is no shift
 };
 
 // The colour of screen pixel (x, y) of a 16 KB video block under the given registers. The colour is

@@ -89,7 +89,9 @@ std::string FlagsType::GetFlagsStr() const {
   return s;
 }
 
-std::string CPU::IIFStr() const { return std::string(Iff1 ? "1" : "-") + (Iff2 ? "2" : "-"); }
+std::string CPU::IIFStr() const {
+  return std::string(Iff1 ? "1" : "-") + (Iff2 ? "2" : "-");
+}
 
 nlohmann::ordered_json ToJSON(const FlagsType& flags) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();

@@ -1,9 +1,8 @@
 #pragma once
 // The processor's register file as a plain value, and the bus the processor sees.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/error.h"

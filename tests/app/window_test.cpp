@@ -60,7 +60,7 @@ struct WindowTest : ::testing::Test {
     WriteFile(dir.path() / "cpm.bin", std::string(8192, '\0'));
     conf.MonitorFile = (dir.path() / "mon.bin").string();
     conf.CPMFile = (dir.path() / "cpm.bin").string();
-    conf.FDC.FloppyB = "";                             // saving B has no file to go to
+    conf.FDC.FloppyB = "";                               // saving B has no file to go to
     conf.FDC.FloppyC = (dir.path() / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
     machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, *debugger), *debugger);

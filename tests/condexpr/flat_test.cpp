@@ -1,13 +1,14 @@
 // The flat form against the general evaluator: for every expression in the table and many random
 // contexts, the flat form either declines or gives exactly what Evaluable::Test gives.
 
+#include "condexpr/flat.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "condexpr/flat.h"
 #include "condexpr/language.h"
 
 namespace {
@@ -59,12 +60,12 @@ TEST(FlatCode, AgreesWithTheGeneralEvaluator) {
       {"(IX << 2) >> 1 == IX*2 && (1<<63)>>63 == ~0", true, false},
       {"!A", true, false},
       {"A", true, false},
-      {"A && B", false, false},        // numbers as truth values convert at evaluation
-      {"ZF == 1", false, false},       // a truth value against a number
-      {"ZF + 1 > 0", false, false},    // arithmetic on a truth value fails
+      {"A && B", false, false},      // numbers as truth values convert at evaluation
+      {"ZF == 1", false, false},     // a truth value against a number
+      {"ZF + 1 > 0", false, false},  // arithmetic on a truth value fails
       {"-ZF == 0", false, false},
       {"PEEK(SP) == 0", false, false},  // memory goes through the general path
-      {"A == \"1\"", false, false},  // a text converts to a number at evaluation
+      {"A == \"1\"", false, false},     // a text converts to a number at evaluation
       {"NOSUCH == 0", false, false},
       {"A == 1 || NOSUCH", false, false},
       {"1 == 1", true, false},

@@ -37,10 +37,10 @@ TEST(ConfigTest, PortRule) {
     int64_t port;
     bool logged;
   } cases[] = {
-      {"debugger: {port: 80}", 80, false},          {"debugger: {port: 65535}", 65535, false},
-      {"debugger: {port: 10001}", 10001, false},    {"debugger: {port: 79}", 10000, true},
-      {"debugger: {port: 65536}", 10000, true},     {"debugger: {port: -1}", 10000, true},
-      {"debugger: {enabled: true}", 10000, true},   {"debugger: {port: }", 10000, true},
+      {"debugger: {port: 80}", 80, false},        {"debugger: {port: 65535}", 65535, false},
+      {"debugger: {port: 10001}", 10001, false},  {"debugger: {port: 79}", 10000, true},
+      {"debugger: {port: 65536}", 10000, true},   {"debugger: {port: -1}", 10000, true},
+      {"debugger: {enabled: true}", 10000, true}, {"debugger: {port: }", 10000, true},
   };
   for (const auto& tc : cases) {
     LogCapture log;
@@ -94,8 +94,14 @@ debugger:
 
 TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
   const char* bad[] = {
-      "debugger: {port: abc}", "fdc: 5", "debugger: [1, 2]", "fdc: {autoLoadB: maybe}",
-      "monitorFile: {a: 1}",   "just a scalar", "debugger: {port: 99999999999999999999}", "a: [unclosed",
+      "debugger: {port: abc}",
+      "fdc: 5",
+      "debugger: [1, 2]",
+      "fdc: {autoLoadB: maybe}",
+      "monitorFile: {a: 1}",
+      "just a scalar",
+      "debugger: {port: 99999999999999999999}",
+      "a: [unclosed",
   };
   for (const char* y : bad) {
     LogCapture log;

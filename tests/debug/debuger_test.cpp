@@ -136,19 +136,29 @@ TEST(DebuggerBreakpoints, PassCountsAndWalkOrder) {
 using WalkSet = std::pair<bool, std::vector<std::pair<uint16_t, const char*>>>;
 class WalkAgrees : public testing::TestWithParam<WalkSet> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    DebuggerBreakpoints, WalkAgrees,
-    testing::Values(
-        WalkSet{false,
-            {{9, "PC=0100h"}, {3, "SP>=65520"}, {4, "A=0FFH AND NOT ZF"}, {7, "A+B > 1F0H"},
-            {5, "PEEK(HL) = 0 AND CF"}, {6, "HL<3 OR B<>0 AND NOT CF"}, {8, "A=1"}}},
-        WalkSet{true,
-            {{2, "HL<=2 AND SP<>0FFE4H"}, {3, "PC>0100h AND A<1 AND ZF"}, {4, "SP<0FFE1H OR L>3 AND NOT CF"},
-            {5, "A<>0FFH AND PC<10000H"}, {6, "SP>=1FFFFH OR HL=3"}, {8, "A=1"}}},
-        WalkSet{false,
-            {{2, "HL<=2 AND SP<>0FFE4H AND NOT SF"}, {3, "PC>0100h AND A<1 AND ZF"},
-            {4, "SP<0FFE1H OR L>3 AND NOT CF"}, {5, "A<>0FFH AND PC<10000H AND L>=4"},
-            {6, "SP>=1FFFFH OR HL=3 AND B<>0"}, {7, "SP=0FFE3H"}}}));
+INSTANTIATE_TEST_SUITE_P(DebuggerBreakpoints, WalkAgrees,
+                         testing::Values(WalkSet{false,
+                                                 {{9, "PC=0100h"},
+                                                  {3, "SP>=65520"},
+                                                  {4, "A=0FFH AND NOT ZF"},
+                                                  {7, "A+B > 1F0H"},
+                                                  {5, "PEEK(HL) = 0 AND CF"},
+                                                  {6, "HL<3 OR B<>0 AND NOT CF"},
+                                                  {8, "A=1"}}},
+                                         WalkSet{true,
+                                                 {{2, "HL<=2 AND SP<>0FFE4H"},
+                                                  {3, "PC>0100h AND A<1 AND ZF"},
+                                                  {4, "SP<0FFE1H OR L>3 AND NOT CF"},
+                                                  {5, "A<>0FFH AND PC<10000H"},
+                                                  {6, "SP>=1FFFFH OR HL=3"},
+                                                  {8, "A=1"}}},
+                                         WalkSet{false,
+                                                 {{2, "HL<=2 AND SP<>0FFE4H AND NOT SF"},
+                                                  {3, "PC>0100h AND A<1 AND ZF"},
+                                                  {4, "SP<0FFE1H OR L>3 AND NOT CF"},
+                                                  {5, "A<>0FFH AND PC<10000H AND L>=4"},
+                                                  {6, "SP>=1FFFFH OR HL=3 AND B<>0"},
+                                                  {7, "SP=0FFE3H"}}}));
 
 TEST_P(WalkAgrees, WithEachBreakpoint) {
   debug::Debugger d;
@@ -164,7 +174,8 @@ TEST_P(WalkAgrees, WithEachBreakpoint) {
   int hits = 0;
   for (int i = 0; i < 4000; ++i) {
     debug::breakpoint::Context ctx;
-    ctx.a = static_cast<uint8_t>(rng() % 3 == 0 ? 0xFF : rng() % 2), ctx.b = static_cast<uint8_t>(rng() % 2 ? 0 : rng());
+    ctx.a = static_cast<uint8_t>(rng() % 3 == 0 ? 0xFF : rng() % 2),
+    ctx.b = static_cast<uint8_t>(rng() % 2 ? 0 : rng());
     ctx.f = static_cast<uint8_t>(rng());
     ctx.h = static_cast<uint8_t>(rng() % 4 ? 0 : rng()), ctx.l = static_cast<uint8_t>(rng() % 5);
     ctx.pc = static_cast<uint16_t>(rng() % 8 ? 0x0100 + rng() % 2 : rng());

@@ -134,11 +134,11 @@ TEST_F(StepMode, ConditionsStopOnTheStepWhereTheyHold) {
     uint16_t stopPC;
   };
   const Case cases[] = {
-      {"ZF AND A=0", {0x3E, 0x01, 0x3D}, 0x103},          // LD A,1; DEC A
-      {"CF AND SP=8000H", {0x00, 0x37}, 0x102},            // NOP; SCF
-      {"C>2 AND NOT ZF", {0x00, 0x0E, 0x03}, 0x103},       // NOP; LD C,3
-      {"HL=1234H OR IX>=2", {0x21, 0x34, 0x12}, 0x103},    // LD HL,1234h
-      {"AF=0C181H", {0x3E, 0xC0, 0x3C, 0x37}, 0x104},       // LD A,0C0h; INC A; SCF
+      {"ZF AND A=0", {0x3E, 0x01, 0x3D}, 0x103},         // LD A,1; DEC A
+      {"CF AND SP=8000H", {0x00, 0x37}, 0x102},          // NOP; SCF
+      {"C>2 AND NOT ZF", {0x00, 0x0E, 0x03}, 0x103},     // NOP; LD C,3
+      {"HL=1234H OR IX>=2", {0x21, 0x34, 0x12}, 0x103},  // LD HL,1234h
+      {"AF=0C181H", {0x3E, 0xC0, 0x3C, 0x37}, 0x104},    // LD A,0C0h; INC A; SCF
   };
   for (const auto& c : cases) {
     Load(c.program);

@@ -12,19 +12,22 @@ namespace {
 TEST(LoggerTest, LineLayoutWithAndWithoutCaller) {
   logger::LogFormatter withCaller{.reportCaller = true};
   logger::LogFormatter noCaller{.reportCaller = false};
-  logger::Entry e{.time = 0, .level = logger::Level::Warning, .message = "disk full", .file = "/a/b/fdc.cpp", .line = 42};
+  logger::Entry e{
+      .time = 0, .level = logger::Level::Warning, .message = "disk full", .file = "/a/b/fdc.cpp", .line = 42};
   std::string line = withCaller.Format(e);
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[W\]\[fdc\.cpp:42\]: disk full\n)"))) << line;
-  EXPECT_TRUE(std::regex_match(noCaller.Format(e), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[W\]\[-\]: disk full\n)")));
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[W\]\[fdc\.cpp:42\]: disk full\n)")))
+      << line;
+  EXPECT_TRUE(
+      std::regex_match(noCaller.Format(e), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\[W\]\[-\]: disk full\n)")));
   e.file = nullptr;
   EXPECT_NE(withCaller.Format(e).find("[W][-]: disk full\n"), std::string::npos);
 }
 
 TEST(LoggerTest, LevelLetters) {
   const std::pair<logger::Level, char> cases[] = {
-      {logger::Level::Panic, 'P'}, {logger::Level::Fatal, 'F'}, {logger::Level::Error, 'E'},
-      {logger::Level::Warning, 'W'}, {logger::Level::Info, 'I'}, {logger::Level::Debug, 'D'},
-      {logger::Level::Trace, 'T'}, {static_cast<logger::Level>(9), 'U'},
+      {logger::Level::Panic, 'P'},   {logger::Level::Fatal, 'F'},          {logger::Level::Error, 'E'},
+      {logger::Level::Warning, 'W'}, {logger::Level::Info, 'I'},           {logger::Level::Debug, 'D'},
+      {logger::Level::Trace, 'T'},   {static_cast<logger::Level>(9), 'U'},
   };
   for (auto [level, letter] : cases) EXPECT_EQ(logger::LevelLetter(level), letter);
 }

@@ -172,11 +172,10 @@ TEST_F(MachineTest, KeysLatchOneCodeAndRaiseRequestOne) {
     uint8_t code;  // 0: ignored
   };
   const Case cases[] = {
-      {"Escape", 0x1B}, {"Return", 0x0D}, {"Tab", 0x09},   {"BackSpace", 0x08}, {"Delete", 0x08},
-      {"Right", 0x18},  {"Left", 0x08},   {"Down", 0x0A},  {"Up", 0x19},        {"Home", 0x0C},
-      {"End", 0x1A},    {"KP_Enter", 0x0A}, {"Insert", 0}, {"Prior", 0},        {"Next", 0},
-      {"F1", 0},        {"F5", 0},        {"F12", 0},      {"", 0},             {"a", 0},
-      {"Shift_L", 0},   {"return", 0},
+      {"Escape", 0x1B}, {"Return", 0x0D}, {"Tab", 0x09},  {"BackSpace", 0x08}, {"Delete", 0x08}, {"Right", 0x18},
+      {"Left", 0x08},   {"Down", 0x0A},   {"Up", 0x19},   {"Home", 0x0C},      {"End", 0x1A},    {"KP_Enter", 0x0A},
+      {"Insert", 0},    {"Prior", 0},     {"Next", 0},    {"F1", 0},           {"F5", 0},        {"F12", 0},
+      {"", 0},          {"a", 0},         {"Shift_L", 0}, {"return", 0},
   };
   for (const auto& c : cases) {
     computer->IOWrite(0x40, 0x77);
@@ -195,7 +194,7 @@ TEST_F(MachineTest, KeysLatchOneCodeAndRaiseRequestOne) {
 }
 
 TEST_F(MachineTest, DoRunsOneInstructionAndResetKeepsTheMachine) {
-  Map(0x10);  // all RAM, filled with 3Fh
+  Map(0x10);                         // all RAM, filled with 3Fh
   computer->MemWrite(0x0000, 0x00);  // NOP
   computer->MemWrite(0x0001, 0x00);
   EXPECT_EQ(computer->Do(), (DoResult{4, 0, 0}));

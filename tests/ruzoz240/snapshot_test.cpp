@@ -31,7 +31,8 @@ class SnapshotTest : public MachineTest {
  protected:
   SnapshotTest() {
     Map(0x10);
-    for (int a = 0; a < 0x10000; ++a) computer->MemWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7 + (a >> 8)));
+    for (int a = 0; a < 0x10000; ++a)
+      computer->MemWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7 + (a >> 8)));
     z80::CPU s;
     s.A = 0x12;
     s.B = 0x34;
@@ -165,8 +166,8 @@ TEST_F(DumpTest, WritesTheRangeUpToItsWrappedEnd) {
     size_t count;
   };
   const Case cases[] = {
-      {0x0000, 0x0000, 0, 0},       {0x0100, 0x0010, 0x0100, 16}, {0xF000, 0x2000, 0, 0},
-      {0xFFF0, 0x0010, 0, 0},       {0xFFF0, 0x000F, 0xFFF0, 15}, {0x1000, 0xFFFF, 0, 0},
+      {0x0000, 0x0000, 0, 0},           {0x0100, 0x0010, 0x0100, 16}, {0xF000, 0x2000, 0, 0},
+      {0xFFF0, 0x0010, 0, 0},           {0xFFF0, 0x000F, 0xFFF0, 15}, {0x1000, 0xFFFF, 0, 0},
       {0x0000, 0xFFFF, 0x0000, 0xFFFF},
   };
   for (const auto& c : cases) {

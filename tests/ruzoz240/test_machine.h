@@ -14,14 +14,18 @@
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "logger/logger.h"
+#include "ruzoz240/computer.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "ruzoz240/computer.h"
 
 namespace ruzoz240::testing {
 
-inline uint8_t MonitorByte(size_t i) { return static_cast<uint8_t>(i ^ 0xA5); }
-inline uint8_t CpmByte(size_t i) { return static_cast<uint8_t>(i * 3 + 0x11); }
+inline uint8_t MonitorByte(size_t i) {
+  return static_cast<uint8_t>(i ^ 0xA5);
+}
+inline uint8_t CpmByte(size_t i) {
+  return static_cast<uint8_t>(i * 3 + 0x11);
+}
 
 using testsupport::TempDir;
 using testsupport::WriteFile;

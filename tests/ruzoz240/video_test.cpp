@@ -105,8 +105,8 @@ TEST_F(VideoTest, RenderedFrameMatchesGetPixelEverywhere) {
         for (uint16_t x = 0; x < kRasterSize; ++x) {
           const uint16_t mx = computer->ScreenWidth() == 512 ? x : x / 2;
           ASSERT_EQ(raster[y * kRasterSize + x], computer->GetPixel(mx, y / 2))
-              << "color " << color << " e1 " << int(e1) << " v " << int(s.v) << " h " << int(s.h) << " at " << x
-              << "," << y;
+              << "color " << color << " e1 " << int(e1) << " v " << int(s.v) << " h " << int(s.h) << " at " << x << ","
+              << y;
         }
       }
     }

@@ -19,12 +19,10 @@
 #define TARVEL_Z80_X4(F, n) F((n)) F((n) + 1) F((n) + 2) F((n) + 3)
 #define TARVEL_Z80_X16(F, n) \
   TARVEL_Z80_X4(F, (n)) TARVEL_Z80_X4(F, (n) + 4) TARVEL_Z80_X4(F, (n) + 8) TARVEL_Z80_X4(F, (n) + 12)
-#define TARVEL_Z80_X256(F)                                                                                \
-  TARVEL_Z80_X16(F, 0x00)                                                                                 \
-  TARVEL_Z80_X16(F, 0x10) TARVEL_Z80_X16(F, 0x20) TARVEL_Z80_X16(F, 0x30) TARVEL_Z80_X16(F, 0x40)         \
-      TARVEL_Z80_X16(F, 0x50) TARVEL_Z80_X16(F, 0x60) TARVEL_Z80_X16(F, 0x70) TARVEL_Z80_X16(F, 0x80)     \
-          TARVEL_Z80_X16(F, 0x90) TARVEL_Z80_X16(F, 0xA0) TARVEL_Z80_X16(F, 0xB0) TARVEL_Z80_X16(F, 0xC0) \
-              TARVEL_Z80_X16(F, 0xD0) TARVEL_Z80_X16(F, 0xE0) TARVEL_Z80_X16(F, 0xF0)
+#define TARVEL_Z80_X64(F, n) \
+  TARVEL_Z80_X16(F, (n)) TARVEL_Z80_X16(F, (n) + 16) TARVEL_Z80_X16(F, (n) + 32) TARVEL_Z80_X16(F, (n) + 48)
+#define TARVEL_Z80_X256(F) \
+  TARVEL_Z80_X64(F, 0x00) TARVEL_Z80_X64(F, 0x40) TARVEL_Z80_X64(F, 0x80) TARVEL_Z80_X64(F, 0xC0)
 
 namespace z80::core {
 

@@ -18,10 +18,10 @@
 #include "debug/listener/driver.h"
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "test_client.h"
 #include "z80/dis/z80disasm.h"
 

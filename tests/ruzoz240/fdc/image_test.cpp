@@ -10,8 +10,8 @@
 #include <iterator>
 #include <vector>
 
-#include "support/log_capture.h"
 #include "ruzoz240/fdc/fdc.h"
+#include "support/log_capture.h"
 
 namespace ruzoz240::fdc {
 namespace {
