@@ -46,6 +46,15 @@ configure_build() {  # build-dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
+echo "== formatting"
+if bash scripts/check-format.sh; then
+  echo "formatting ok"
+else
+  echo "formatting: the files above differ from .clang-format"
+  failed=$((failed + 1))
+  status=1
+fi
+
 echo "== optimised build"
 configure_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest build/release
