@@ -43,7 +43,7 @@ inline constexpr size_t kSnapshotFileLimit = 4 << 20;
 class ComputerType final : public z80::MemIoRW {
  public:
   // Use NewComputer.
-  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger);
+  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger, const RomImages& roms);
   ComputerType(const ComputerType&) = delete;
   ComputerType& operator=(const ComputerType&) = delete;
 
@@ -149,9 +149,10 @@ class ComputerType final : public z80::MemIoRW {
   debug::Debugger& debugger;
 };
 
-// Builds the machine: memory from the configured ROM images (a missing or short image ends the process
-// with a level F line), the core in its reset state, the chips in their power-on state.
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger);
+// Builds the machine: memory from the two ROM images (ReadRomImages), the core in its reset state, the
+// chips in their power-on state, the floppy controller with the configured image paths.
+std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
+                                          const RomImages& roms);
 
 }  // namespace ruzoz240
 
