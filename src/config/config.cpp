@@ -27,7 +27,7 @@ std::string Where(const YAML::Node& node) {
 }
 
 std::string Shown(const YAML::Node& node) {
-  if (node.IsScalar()) return "\"" + common::files::Excerpt(node.Scalar()) + "\"";
+  if (node.IsScalar()) return "\"" + common::Excerpt(node.Scalar()) + "\"";
   if (node.IsMap()) return "a mapping";
   if (node.IsSequence()) return "a sequence";
   return "a value";

@@ -17,6 +17,7 @@
 #include "ruzoz240/memory.h"
 #include "ruzoz240/pic/pic.h"
 #include "ruzoz240/pit/pit.h"
+#include "ruzoz240/snapshot.h"
 #include "ruzoz240/usart/usart.h"
 #include "ruzoz240/video.h"
 #include "z80/core/cpu.h"
@@ -36,9 +37,6 @@ struct DoResult {
 
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
-inline constexpr size_t kSnapshotMemoryChars = 2 * 0x10000;
-// A saved snapshot is about 130 KB; even written with every character escaped it stays below this.
-inline constexpr size_t kSnapshotFileLimit = 4 << 20;
 
 class ComputerType final : public z80::MemIoRW {
  public:
@@ -91,11 +89,15 @@ class ComputerType final : public z80::MemIoRW {
   VideoRegs VideoRegisters() const { return {colorMode, palette, bgColor, vShift, hShift}; }
   const RamBlock& VideoBlock() const { return *vRAM; }
 
-  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing.
+  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing. These read and
+  // write the file with the computer in hand: the machine lock's holder should rather take or apply
+  // the snapshot under the lock and leave the file to ReadSnapshot and WriteSnapshot (Machine does).
   common::Error SaveSnapshot(const std::string& fileName) const;
   common::Error LoadSnapshot(const std::string& fileName);
-  // The same from a snapshot's text.
   common::Error LoadSnapshotText(std::string_view text);
+  // The registers and the bytes the window table shows now; loading writes them back the same way.
+  Snapshot TakeSnapshot() const;
+  void ApplySnapshot(const Snapshot& snapshot);
   // Writes the visible bytes start .. start+length-1 to "dump.dat"; outcomes are logged.
   void Dump(uint16_t start, uint16_t length) const;
 
@@ -115,8 +117,8 @@ class ComputerType final : public z80::MemIoRW {
   // The breakpoint conditions' view of the registers and memory (defined with the step-mode path).
   condexpr::Context getContext();
 
+  // The "memory" text of a snapshot taken now.
   std::string memoryAsHexStr() const;
-  common::Error restoreMemoryFromHex(std::string_view text);
 
  private:
   // The step-mode path; lives in computer_debug.cpp with the debugger's logic.

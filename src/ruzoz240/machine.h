@@ -17,6 +17,7 @@
 #include "common/error.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
+#include "ruzoz240/snapshot.h"
 
 namespace ruzoz240 {
 
@@ -57,6 +58,19 @@ class Machine {
     common::Error err = fdc::loadFloppy(*disk, file);
     With([&](ComputerType& c) { c.Fdc().SetSectors(drive, *disk); });
     return err;
+  }
+
+  // Snapshot files are read, decoded, encoded and written outside the lock; it is held only to take the
+  // registers and memory or to apply them. A load that fails changes nothing.
+  common::Error SaveSnapshot(const std::string& fileName) {
+    const Snapshot snap = With([](ComputerType& c) { return c.TakeSnapshot(); });
+    return WriteSnapshot(fileName, snap);
+  }
+  common::Error LoadSnapshot(const std::string& fileName) {
+    auto snap = ReadSnapshot(fileName);
+    if (!snap) return snap.error();
+    With([&](ComputerType& c) { c.ApplySnapshot(*snap); });
+    return {};
   }
 
   // For the emulator thread's batch lock.

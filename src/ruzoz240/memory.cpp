@@ -24,7 +24,7 @@ common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file) {
   auto bytes = common::files::ReadBytes(file, kRomImageSize, common::files::Beyond::Ignore);
   if (!bytes) return bytes;
   if (bytes->size() < kRomImageSize) {
-    return common::fail(fmt::format("ROM image {} holds {} bytes, at least {} are needed", common::files::Excerpt(file),
+    return common::fail(fmt::format("ROM image {} holds {} bytes, at least {} are needed", common::Excerpt(file),
                                     bytes->size(), kRomImageSize));
   }
   return bytes;
