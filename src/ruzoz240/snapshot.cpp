@@ -7,40 +7,13 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/hex.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
+#include "z80/cpu_json.h"
 
 namespace ruzoz240 {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// A case-blind member lookup; the last match wins, as a decoder filling one field would leave it.
-const nlohmann::ordered_json* Member(const nlohmann::ordered_json& j, std::string_view key) {
-  const nlohmann::ordered_json* found = nullptr;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (EqualsIgnoreCase(it.key(), key)) found = &it.value();
-  }
-  return found;
-}
 
 common::Error BadHexError(std::string_view text, size_t address) {
   auto err = common::Error(
@@ -62,8 +35,8 @@ std::string JsonError(const std::exception& e) {
 std::string HexText(std::span<const uint8_t> bytes) {
   std::string text(2 * bytes.size(), '0');
   for (size_t a = 0; a < bytes.size(); ++a) {
-    text[2 * a] = kHexDigits[bytes[a] >> 4];
-    text[2 * a + 1] = kHexDigits[bytes[a] & 0x0F];
+    text[2 * a] = common::kHexDigits[bytes[a] >> 4];
+    text[2 * a + 1] = common::kHexDigits[bytes[a] & 0x0F];
   }
   return text;
 }
@@ -82,13 +55,13 @@ common::Result<Snapshot> ParseSnapshot(std::string_view text) {
   }
   if (!j.is_object()) return common::fail("snapshot is not a JSON object");
 
-  const auto* cpuJson = Member(j, "cpu");
+  const auto* cpuJson = z80::FindMember(j, "cpu", /*ignoreCase=*/true);
   if (cpuJson == nullptr || cpuJson->is_null()) return common::fail("snapshot has no cpu member");
   if (!cpuJson->is_object()) return common::fail("snapshot cpu member is not an object");
   auto state = z80::CPUFromJSON(*cpuJson, /*ignoreCase=*/true);
   if (!state) return std::unexpected(state.error());
 
-  const auto* memJson = Member(j, "memory");
+  const auto* memJson = z80::FindMember(j, "memory", /*ignoreCase=*/true);
   if (memJson == nullptr || memJson->is_null()) return common::fail("snapshot has no memory member");
   if (!memJson->is_string()) return common::fail("snapshot memory member is not a string");
   const std::string& hex = memJson->get_ref<const std::string&>();
@@ -98,8 +71,8 @@ common::Result<Snapshot> ParseSnapshot(std::string_view text) {
   }
   Snapshot snap{*state, std::vector<uint8_t>(0x10000)};
   for (size_t a = 0; a < snap.memory.size(); ++a) {
-    const int hi = HexValue(hex[2 * a]);
-    const int lo = HexValue(hex[2 * a + 1]);
+    const int hi = common::HexDigit(hex[2 * a]);
+    const int lo = common::HexDigit(hex[2 * a + 1]);
     if (hi < 0 || lo < 0) return std::unexpected(BadHexError(hex, a));
     snap.memory[a] = static_cast<uint8_t>(hi << 4 | lo);
   }
