@@ -96,10 +96,11 @@ common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
   }
 }
 
-common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot) {
+common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot,
+                            const common::files::WriteOps& ops) {
   auto text = EncodeSnapshot(snapshot);
   if (!text) return text.error();
-  return common::files::ReplaceFile(fileName, *text, 0644);
+  return common::files::ReplaceFile(fileName, *text, 0644, ops);
 }
 
 Snapshot ComputerType::TakeSnapshot() const {

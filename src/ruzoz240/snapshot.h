@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/files.h"
 #include "z80/cpu.h"
 
 namespace ruzoz240 {
@@ -35,6 +36,7 @@ common::Result<Snapshot> ReadSnapshot(const std::string& fileName);
 common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot);
 // Encodes and replaces the file whole (new files rw-r--r-- less the umask), so a failed save leaves an
 // old snapshot of the same name as it was.
-common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot);
+common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot,
+                            const common::files::WriteOps& ops = common::files::DefaultWriteOps());
 
 }  // namespace ruzoz240
