@@ -96,8 +96,7 @@ common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
   }
 }
 
-common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot,
-                            const common::files::WriteOps& ops) {
+common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot, const common::files::WriteOps& ops) {
   auto text = EncodeSnapshot(snapshot);
   if (!text) return text.error();
   return common::files::ReplaceFile(fileName, *text, 0644, ops);
