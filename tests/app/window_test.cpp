@@ -77,11 +77,13 @@ struct WindowTest : ::testing::Test {
   }
 
   ruzoz240::ComputerType& C() { return machine->UnlockedComputer(); }
-  // The key latch and whether request 1 was pending; clears both for the next key.
+  // The key latch and whether request 1 was pending, taken as a program takes them; the next key, if
+  // one waits, comes in with the timer clock after.
   std::pair<uint8_t, bool> TakeKey() {
-    const uint8_t code = C().IOPort(0x40);
     const bool irq1 = (C().Pic().IRR() & 0x02) != 0;
+    const uint8_t code = C().IORead(0x40);
     C().IOWrite(0x40, 0);
+    C().TimerClk();
     return {code, irq1};
   }
   QAbstractButton* Button(const QString& tip) {
@@ -170,7 +172,7 @@ TEST_F(WindowTest, KeysReachTheLatch) {
       {Qt::Key_Insert, Qt::NoModifier, "", -1},       {Qt::Key_Shift, Qt::ShiftModifier, "", -1},
       {Qt::Key_A, Qt::NoModifier, "a", 0x61},         {Qt::Key_A, Qt::ShiftModifier, "A", 0x41},
       {Qt::Key_1, Qt::NoModifier, "1", 0x31},         {Qt::Key_Space, Qt::NoModifier, " ", 0x20},
-      {Qt::Key_unknown, Qt::NoModifier, "Ж", 0x16},
+      {Qt::Key_unknown, Qt::NoModifier, "Ж", 0xF6},
   };
   for (const auto& c : cases) {
     QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);

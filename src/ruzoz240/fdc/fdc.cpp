@@ -55,6 +55,14 @@ std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf) 
   return std::make_unique<FloppyDriveController>(conf);
 }
 
+void FloppyDriveController::PowerOn() {
+  sideNo = ddEn = init = drive = mot1 = mot0 = intRq = motSt = 0;
+  sectorNo = trackNo = drq = data = status = 0;
+  lastCmd = 0xFF;
+  trackBuffer.clear();
+  bufPos = 0;
+}
+
 uint16_t FloppyDriveController::sectorNumber(uint8_t side, uint8_t track, uint8_t sector) {
   return static_cast<uint16_t>(side * 720 + track * kSectorsPerTrack + sector - 1);
 }

@@ -69,6 +69,10 @@ class FloppyDriveController {
   void SetFloppy(uint8_t value);
   uint8_t GetFloppy() const;
 
+  // Power off and on: the registers, the latch and any transfer as at construction; the drives keep
+  // their disks and image files.
+  void PowerOn();
+
   // The absolute sector number the side, track and sector registers name (1440 and above: off the disk).
   uint16_t GetSectorNo() const;
 
