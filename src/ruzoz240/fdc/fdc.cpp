@@ -256,6 +256,7 @@ void FloppyDriveController::SetData(uint8_t value) {
       const uint16_t n = GetSectorNo();
       if (n < kSectorsPerDisk) {
         sectors[drive][n].assign(trackBuffer.begin() + static_cast<std::ptrdiff_t>(bufPos), trackBuffer.end());
+        ++writes[drive];
       } else {
         LOG_E("Write Sector {} out of range, skipped", n);
       }
@@ -287,17 +288,22 @@ void FloppyDriveController::writeTrack() {
       continue;
     }
     sectors[drive][n].assign(img + start, img + start + len);
+    ++writes[drive];
   }
 }
 
 common::Error FloppyDriveController::LoadFloppy(int d) {
   if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  return loadFloppy(sectors[d], floppyFile[d]);
+  const common::Error err = loadFloppy(sectors[d], floppyFile[d]);
+  if (!err) MarkSaved(d, writes[d]);
+  return err;
 }
 
 common::Error FloppyDriveController::SaveFloppy(int d) {
   if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  return saveFloppy(sectors[d], floppyFile[d]);
+  const common::Error err = saveFloppy(sectors[d], floppyFile[d]);
+  if (!err) MarkSaved(d, writes[d]);
+  return err;
 }
 
 }  // namespace ruzoz240::fdc

@@ -1,0 +1,90 @@
+#include "ruzoz240/machine.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "logger/logger.h"
+
+namespace ruzoz240 {
+namespace {
+
+common::Error checkDrive(int drive) {
+  if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
+  return {};
+}
+
+// Whether the file can be read as an image, without waiting on a FIFO or a device.
+common::Error openable(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return common::Error(fmt::format("open {}: {}", file, std::strerror(errno)));
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) return common::Error(fmt::format("{}: not a regular file", file));
+  return {};
+}
+
+}  // namespace
+
+common::Error Machine::SaveFloppy(int drive) {
+  if (auto err = checkDrive(drive)) return err;
+  const std::string file = With([&](ComputerType& c) { return c.Fdc().FloppyFile(drive); });
+  return SaveFloppyAs(drive, file);
+}
+
+common::Error Machine::SaveFloppyAs(int drive, const std::string& file) {
+  if (auto err = checkDrive(drive)) return err;
+  auto disk = std::make_unique<fdc::Disk>();
+  const uint64_t writes = With([&](ComputerType& c) {
+    *disk = c.Fdc().Sectors(drive);
+    return c.Fdc().Writes(drive);
+  });
+  if (auto err = fdc::saveFloppy(*disk, file)) return err;
+  With([&](ComputerType& c) {
+    c.Fdc().SetFloppyFile(drive, file);
+    c.Fdc().MarkSaved(drive, writes);
+  });
+  return {};
+}
+
+common::Error Machine::LoadFloppy(int drive) {
+  if (auto err = checkDrive(drive)) return err;
+  const std::string file = With([&](ComputerType& c) { return c.Fdc().FloppyFile(drive); });
+  return InsertFloppy(drive, file);
+}
+
+common::Error Machine::InsertFloppy(int drive, const std::string& file) {
+  if (auto err = checkDrive(drive)) return err;
+  if (auto err = openable(file)) {
+    LOG_E("{}", err.message());
+    return err;
+  }
+  auto disk = std::make_unique<fdc::Disk>();
+  With([&](ComputerType& c) { *disk = c.Fdc().Sectors(drive); });
+  common::Error err = fdc::loadFloppy(*disk, file);
+  With([&](ComputerType& c) {
+    c.Fdc().SetSectors(drive, *disk);
+    c.Fdc().SetFloppyFile(drive, file);
+  });
+  return err;
+}
+
+common::Error Machine::NewBlankFloppy(int drive, const std::string& file) {
+  if (auto err = checkDrive(drive)) return err;
+  auto blank = std::make_unique<fdc::Disk>();
+  for (auto& sector : *blank) sector.assign(fdc::kSectorSize, 0xE5);
+  if (auto err = fdc::saveFloppy(*blank, file)) return err;
+  return InsertFloppy(drive, file);
+}
+
+Machine::DriveState Machine::Drive(int drive) {
+  if (checkDrive(drive)) return {};
+  return With([&](ComputerType& c) { return DriveState{c.Fdc().FloppyFile(drive), c.Fdc().Modified(drive)}; });
+}
+
+}  // namespace ruzoz240
