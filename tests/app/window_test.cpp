@@ -781,6 +781,22 @@ TEST_F(SettingsTest, ChecksEditTheCopyOnlyAndNothingIsWritten) {
   fs::current_path(old);
 }
 
+// The run folder's default configuration shows in the dialog with nothing marked invalid, and carries no
+// keys that nothing reads.
+TEST_F(SettingsTest, TheShippedConfigurationIsValidInTheDialog) {
+  std::ifstream in(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("logFile"), std::string::npos);
+  EXPECT_EQ(text.find("logLevel"), std::string::npos);
+  auto shipped = config::ParseConfig(text);
+  ASSERT_TRUE(shipped) << shipped.error().message();
+  app::SettingsDialog dialog(shipped->Clone());
+  EXPECT_EQ(Find<app::ValidatedEntry>(&dialog, "debugHost")->entry()->text(), "localhost");
+  EXPECT_TRUE(Find<app::ValidatedEntry>(&dialog, "debugHost")->valid());
+  EXPECT_TRUE(Find<app::ValidatedEntry>(&dialog, "debugPort")->valid());
+}
+
 TEST_F(SettingsTest, HostAndPortAreMarkedNotBlocked) {
   app::SettingsDialog dialog(conf.Clone());
   auto* host = Find<app::ValidatedEntry>(&dialog, "debugHost");
