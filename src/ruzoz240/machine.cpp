@@ -33,8 +33,7 @@ common::Error openable(const std::string& file) {
 
 common::Error Machine::SaveFloppy(int drive) {
   if (auto err = checkDrive(drive)) return err;
-  const std::string file = With([&](ComputerType& c) { return c.Fdc().FloppyFile(drive); });
-  return SaveFloppyAs(drive, file);
+  return SaveFloppyAs(drive, Drive(drive).file);
 }
 
 common::Error Machine::SaveFloppyAs(int drive, const std::string& file) {
@@ -54,8 +53,7 @@ common::Error Machine::SaveFloppyAs(int drive, const std::string& file) {
 
 common::Error Machine::LoadFloppy(int drive) {
   if (auto err = checkDrive(drive)) return err;
-  const std::string file = With([&](ComputerType& c) { return c.Fdc().FloppyFile(drive); });
-  return InsertFloppy(drive, file);
+  return InsertFloppy(drive, Drive(drive).file);
 }
 
 common::Error Machine::InsertFloppy(int drive, const std::string& file) {
