@@ -16,13 +16,14 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <string>
+#include <string_view>
 
 #include "appWindow.h"
+#include "common/files.h"
 
 namespace app {
 namespace {
@@ -232,9 +233,10 @@ QString MainWindow::SaveScreenshot() {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit()) {
-    showError(this, QString("Screenshot %1: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+  const common::Error err = common::files::ReplaceFile(
+      localPath(path), std::string_view(png.constData(), static_cast<size_t>(png.size())), 0666);
+  if (err) {
+    showError(this, QString::fromStdString(err.message()));
     return {};
   }
   overlay()->Show(QString("Screenshot saved to %1").arg(QDir::toNativeSeparators(path)));

@@ -1,13 +1,8 @@
 #include "ruzoz240/machine.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "common/files.h"
 #include "logger/logger.h"
 
 namespace ruzoz240 {
@@ -18,14 +13,11 @@ common::Error checkDrive(int drive) {
   return {};
 }
 
-// Whether the file can be read as an image, without waiting on a FIFO or a device.
+// Whether the file can be read as an image: a regular file that opens (a FIFO or a device is refused
+// at once rather than waited on).
 common::Error openable(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return common::Error(fmt::format("open {}: {}", file, std::strerror(errno)));
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  if (!regular) return common::Error(fmt::format("{}: not a regular file", file));
+  auto opened = common::files::InputFile::Open(file);
+  if (!opened) return opened.error();
   return {};
 }
 
