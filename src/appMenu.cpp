@@ -151,7 +151,8 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The picture's menu: on the display and the area around it, not on the toolbar or the status line.
   if (!centre_->geometry().contains(event->pos())) return;
   QMenu* menu = NewContextMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Gone once it closes; an action that opens a dialog runs before the deletion takes place.
+  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
   menu->popup(event->globalPos());
 }
 

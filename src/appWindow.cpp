@@ -89,7 +89,7 @@ void Overlay::Show(const QString& text, bool sticky) {
   static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(1.0);
   setText(text);
   sticky_ = sticky;
-  place();
+  Place();
   show();
   raise();
   if (!sticky) hold_->start(kMessageMs);
@@ -102,8 +102,7 @@ void Overlay::Clear() {
   hide();
 }
 
-// Along the bottom of the display, inset a little.
-void Overlay::place() {
+void Overlay::Place() {
   const QWidget* display = parentWidget();
   const int margin = 8;
   const int width = std::max(0, display->width() - 2 * margin);
@@ -127,6 +126,7 @@ Display::Display(QWidget* parent)
 void Display::SetZoom(int zoom) {
   zoom_ = std::max(1, zoom);
   setFixedSize(ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_);
+  overlay_->Place();
   update();
 }
 

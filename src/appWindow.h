@@ -59,9 +59,10 @@ class Overlay : public QLabel {
   void Show(const QString& text, bool sticky = false);
   void Clear();
   bool Sticky() const { return sticky_; }
+  // Along the bottom of the display, whatever its size.
+  void Place();
 
  private:
-  void place();
   QTimer* hold_;
   QVariantAnimation* fade_;
   bool sticky_ = false;
