@@ -40,8 +40,8 @@ common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const st
 
 Memory::Memory() : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()) {
   FillRam(*allMemory_);
-  rom0_.id = kRom0Id;
-  rom1_.id = kRom1Id;
+  rom0_.id = loadedRom0_.id = kRom0Id;
+  rom1_.id = loadedRom1_.id = kRom1Id;
   Configure(0x20);
 }
 
@@ -61,8 +61,17 @@ common::Error Memory::Load(std::span<const uint8_t> monitor, std::span<const uin
     rom1_.memory[i] = cpm[i];
     rom1_.memory[kRomImageSize + i] = monitor[i];
   }
+  loadedRom0_ = rom0_;
+  loadedRom1_ = rom1_;
   Configure(0x20);
   return {};
+}
+
+void Memory::PowerOn() {
+  FillRam(*allMemory_);
+  rom0_ = loadedRom0_;
+  rom1_ = loadedRom1_;
+  Configure(0x20);
 }
 
 void Memory::Configure(uint8_t value) {

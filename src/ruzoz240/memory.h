@@ -49,6 +49,10 @@ class Memory {
   // 20h. A shorter image is an error, and then nothing is changed.
   common::Error Load(std::span<const uint8_t> monitor, std::span<const uint8_t> cpm);
 
+  // Power off and on: RAM filled as at construction, both ROM blocks as they were loaded (a program may
+  // have written into them) and configuration 20h.
+  void PowerOn();
+
   // Rebuilds the window table from a configuration byte (port C1h).
   void Configure(uint8_t value);
   uint8_t Config() const { return config_; }
@@ -72,6 +76,8 @@ class Memory {
   std::array<RamBlock*, 4> memoryWindow_{};
   RamBlock rom0_;
   RamBlock rom1_;
+  RamBlock loadedRom0_;  // the ROM blocks as Load built them
+  RamBlock loadedRom1_;
   uint8_t config_ = 0;
 };
 
