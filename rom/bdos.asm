@@ -58,9 +58,8 @@ LOGGING EQU BDOSV+48    ; 1 while a drive is logged in: directory checksums are 
 RESULT  EQU BDOSV+49
 EACHFN  EQU BDOSV+50
 ZFILL   EQU BDOSV+52    ; 1: a new block is zero-filled (function 40)
-FSBLKS  EQU BDOSV+53    ; function 35 also counts the file's blocks, and the K they take (FSK)
-FSK     EQU BDOSV+55
-BDOSVEND EQU BDOSV+57
+FSK     EQU BDOSV+53    ; function 35 also gives the file's size in K, in whole blocks (for DIR)
+BDOSVEND EQU BDOSV+55
         IF BDOSVEND > SHARED
         .ERROR the BDOS variables run into the shared area
         ENDIF
@@ -1591,17 +1590,14 @@ F_SETRAN:
         RET
 
 ; File size: bytes 33-35 = the number of the record after the file's last one, the largest over its
-; extents. FSBLKS counts the blocks of all of them, FSK the kilobytes these take. A = 0, or FFh when
-; there is no such file.
+; extents; FSK = the kilobytes of that many records rounded up to whole blocks (what DIR shows).
+; A = 0, or FFh when there is no such file.
 F_FSIZE:
         CALL FSEL
         XOR A
         LD (IX+33),A
         LD (IX+34),A
         LD (IX+35),A
-        LD H,A
-        LD L,A
-        LD (FSBLKS),HL
         DEC A
         LD (RESULT),A
         LD A,12
@@ -1610,10 +1606,6 @@ F_FSIZE:
 FZ1:    JR C,FZ5
         XOR A
         LD (RESULT),A
-        CALL CNTBLKS
-        LD HL,(FSBLKS)
-        ADD HL,BC
-        LD (FSBLKS),HL
         LD A,(IY+14)    ; (module * 32 + extent) * 128 + record count
         AND 3Fh
         LD L,A
@@ -1654,40 +1646,24 @@ FZ3:    LD (IX+35),B
         LD (IX+33),D
 FZ4:    CALL FINDNX
         JR FZ1
-FZ5:    LD HL,(FSBLKS)  ; K = blocks * 2^(BSH-3)
-        LD A,(BSH)
-        SUB 3
-        JR Z,FZ7
-        LD B,A
-FZ6:    ADD HL,HL
-        DJNZ FZ6
-FZ7:    LD (FSK),HL
-        LD A,(RESULT)
-        RET
-
-; BC = the number of blocks the entry at IY names.
-CNTBLKS:
-        PUSH IY
-        POP HL
-        LD DE,16
-        ADD HL,DE
-        LD BC,16*256+0
-        LD A,(BIGDSK)
-        OR A
-        JR Z,CB1
-        LD B,8
-CB1:    LD A,(HL)
-        INC HL
+FZ5:    LD L,(IX+33)    ; K = (records rounded up to a block) / 8
+        LD H,(IX+34)
+        LD C,(IX+35)
+        LD A,(BLM)
         LD E,A
-        LD A,(BIGDSK)
-        OR A
-        LD A,E
-        JR Z,CB2
-        OR (HL)
-        INC HL
-CB2:    OR A
-        JR Z,CB3
+        LD D,0
+        ADD HL,DE
+        JR NC,FZ6
         INC C
-CB3:    DJNZ CB1
-        LD B,0
+FZ6:    LD A,E
+        CPL
+        AND L
+        LD L,A
+        LD B,3
+FZ7:    SRL C
+        RR H
+        RR L
+        DJNZ FZ7
+        LD (FSK),HL
+        LD A,(RESULT)
         RET
