@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "common/text.h"
+
 namespace debug::listener {
 
 namespace {
@@ -20,11 +22,11 @@ int digitValue(char c) {
 }
 
 std::unexpected<NumError> syntaxError(std::string_view s) {
-  return std::unexpected(NumError{false, fmt::format("parsing \"{}\": invalid syntax", s)});
+  return std::unexpected(NumError{false, fmt::format("parsing \"{}\": invalid syntax", common::Excerpt(s))});
 }
 
 NumError rangeError(std::string_view s) {
-  return NumError{true, fmt::format("parsing \"{}\": value out of range", s)};
+  return NumError{true, fmt::format("parsing \"{}\": value out of range", common::Excerpt(s))};
 }
 
 // Underscores may stand only between digits, or between a base prefix and a digit.
@@ -151,10 +153,10 @@ NumResult<uint64_t> ParseAddress(std::string_view s, int bits) {
 }
 
 std::string_view Trim(std::string_view s) {
-  constexpr std::string_view ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  size_t b = s.find_first_not_of(kSpace);
   if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(ws);
+  size_t e = s.find_last_not_of(kSpace);
   return s.substr(b, e - b + 1);
 }
 

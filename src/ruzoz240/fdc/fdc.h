@@ -7,17 +7,16 @@
 // Ports (decoded by the computer): 20h command/status, 21h track, 22h sector, 23h data, 24h data request,
 // 25h drive-control latch. Drive 0 is the machine's drive B, drive 1 its drive C.
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
+#include "common/files.h"
 #include "config/config.h"
 
 namespace ruzoz240::fdc {
@@ -69,6 +68,10 @@ class FloppyDriveController {
   void SetFloppy(uint8_t value);
   uint8_t GetFloppy() const;
 
+  // Power off and on: the registers, the latch and any transfer as at construction; the drives keep
+  // their disks and image files.
+  void PowerOn();
+
   // The absolute sector number the side, track and sector registers name (1440 and above: off the disk).
   uint16_t GetSectorNo() const;
 
@@ -78,9 +81,20 @@ class FloppyDriveController {
 
   // Drive contents and image paths, so that a caller can copy a disk under the machine lock and write the
   // file outside it. Drive numbers outside 0..1 are the caller's fault; they select drive 1.
+  // A load replaces every sector, so the drive then holds what its file holds.
   const Disk& Sectors(int drive) const { return sectors[driveIndex(drive)]; }
-  void SetSectors(int drive, const Disk& disk) { sectors[driveIndex(drive)] = disk; }
+  void SetSectors(int drive, const Disk& disk) {
+    sectors[driveIndex(drive)] = disk;
+    MarkSaved(drive, Writes(drive));
+  }
   const std::string& FloppyFile(int drive) const { return floppyFile[driveIndex(drive)]; }
+  void SetFloppyFile(int drive, std::string file) { floppyFile[driveIndex(drive)] = std::move(file); }
+
+  // How many sector writes the software has made to a drive. A save records the count its copy was
+  // taken at; the drive is modified while its count has moved on since its last load or save.
+  uint64_t Writes(int drive) const { return writes[driveIndex(drive)]; }
+  void MarkSaved(int drive, uint64_t writeCount) { savedWrites[driveIndex(drive)] = writeCount; }
+  bool Modified(int drive) const { return writes[driveIndex(drive)] != savedWrites[driveIndex(drive)]; }
 
   // Inspection.
   uint8_t SideNo() const { return sideNo; }
@@ -114,24 +128,18 @@ class FloppyDriveController {
   std::vector<uint8_t> trackBuffer;
   size_t bufPos = 0;
   std::array<std::string, kDrives> floppyFile;
+  std::array<uint64_t, kDrives> writes{};
+  std::array<uint64_t, kDrives> savedWrites{};
 };
 
 std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf);
 
-// The file operations a save goes through. Tests replace them to make a save fail part-way.
-struct FileOps {
-  std::function<ssize_t(int fd, const void* buf, size_t n)> write;
-  std::function<int(int fd)> fsync;
-  std::function<int(const char* from, const char* to)> rename;
-};
-const FileOps& DefaultFileOps();
-
-// The package-level workers over one drive's sectors. A load reads each record with the length it has;
-// a save writes a temporary file beside the target and renames it over the target only once every byte is
-// on disk, so a failed save leaves the old image as it was.
+// The package-level workers over one drive's sectors. A load reads each record with the length it has
+// and refuses anything but a regular file; a save writes a temporary file beside the target and renames
+// it over the target only once every byte is on disk, so a failed save leaves the old image as it was.
 common::Error loadFloppy(Disk& sectors, const std::string& fileName);
-common::Error saveFloppy(const Disk& sectors, const std::string& fileName);
-common::Error saveFloppy(const Disk& sectors, const std::string& fileName, const FileOps& ops);
+common::Error saveFloppy(const Disk& sectors, const std::string& fileName,
+                         const common::files::WriteOps& ops = common::files::DefaultWriteOps());
 
 // CRC-16/CCITT (polynomial 1021h) continuing from crc over bytes, table-driven.
 uint16_t crc16(uint16_t crc, const uint8_t* bytes, size_t n);
