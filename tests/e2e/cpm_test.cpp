@@ -10,6 +10,7 @@
 
 #include "cpmdisk.h"
 #include "machine.h"
+#include "support/exerciser.h"
 
 namespace e2e {
 namespace {
@@ -339,8 +340,8 @@ TEST_F(Cpm, FullDirectoryAndFullDiskGiveCpmsErrorsAndKeepTheFiles) {
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
 TEST_F(Cpm, ExerciserRunsFromADisk) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
-  const auto image = ReadFile(TARVEL_SOURCE_DIR "/../shared/conformance/zexdoc.com");
-  if (image.empty()) GTEST_SKIP() << "no ../shared/conformance/zexdoc.com";
+  const auto image = testsupport::LoadExerciser();
+  if (image.empty()) GTEST_SKIP() << "exerciser not found at " << testsupport::kExerciserPath;
   disk.Put("ZEXDOC.COM", image);
   InsertB();
   m.CcpCommand("B:");

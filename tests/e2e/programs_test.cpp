@@ -29,7 +29,8 @@ class Programs : public ::testing::Test {
   Machine m;
 };
 
-// As at start-up: the text is queued before power-on, and the monitor's start must not lose it.
+// As at start-up: the text is queued before power-on, and neither the system's start nor the
+// monitor's may lose it.
 TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
   Machine m;
   auto ScreenHas = [&](std::string_view text) { return m.Screen().find(text) != std::string::npos; };
@@ -63,7 +64,7 @@ TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
 
   // Power off and on: the serial line holds the text again, so L loads it a second time.
   m.C().PowerOn(resources::SerialBytes());
-  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  m.EnterMonitor();
   EXPECT_FALSE(ScreenHas("Bye."));
   m.Command("L");
   EXPECT_TRUE(ScreenHas(summary)) << summary << "\n" << m.Screen();
