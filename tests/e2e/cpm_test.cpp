@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -263,6 +264,32 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"BIG.BIN", big.size()}, {"NEW.TXT", hello.size()}}));
   EXPECT_EQ(disk.Get("NEW.TXT"), std::vector<uint8_t>(hello.begin(), hello.end()));
   EXPECT_EQ(disk.Get("BIG.BIN"), big);
+}
+
+// The README's workflow: a disk made from a folder by scripts/mkdisk.sh, inserted, a program on it run.
+TEST_F(Cpm, DiskFromAFolderRunsItsProgram) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  testsupport::TempDir folder;
+  // LD DE,0109h; LD C,9; CALL 0005h; RET; then the text
+  const std::vector<uint8_t> hello = {0x11, 0x09, 0x01, 0x0E, 0x09, 0xCD, 0x05, 0x00, 0xC9};
+  const std::string text = "Hello from a folder$";
+  std::vector<uint8_t> program(hello);
+  program.insert(program.end(), text.begin(), text.end());
+  testsupport::WriteFile(folder.file("hello.com"), program);
+  testsupport::WriteFile(folder.file("notes.txt"), std::string("Some notes\r\n"));
+  disk.Run(std::string(TARVEL_SOURCE_DIR "/scripts/mkdisk.sh '") + folder.path().string() + "' disk.img");
+  InsertB();
+  EXPECT_EQ(Reply("B:HELLO"), (std::vector<std::string>{"Hello from a folder"}));
+  EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: HELLO    COM   2K : NOTES    TXT   2K"}));
+  EXPECT_EQ(Reply("TYPE B:NOTES.TXT"), (std::vector<std::string>{"Some notes"}));
+  // A name CP/M cannot hold stops the script before it touches the image.
+  testsupport::WriteFile(folder.file("much too long.text"), std::string("x"));
+  const std::string before = disk.Run("md5sum disk.img");
+  EXPECT_NE(std::system(("cd '" + folder.path().string() + "' && PATH='" + kCpmtoolsDir + "':$PATH " +
+                         TARVEL_SOURCE_DIR "/scripts/mkdisk.sh . " + disk.Path() + " 2>/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_EQ(disk.Run("md5sum disk.img"), before);
 }
 
 // FILETEST's results on a drive: directory codes 0-3 count as success.
