@@ -1,7 +1,8 @@
 // The whole machine running our own monitor, entered from the CP/M prompt with MON: console output
 // through the BDOS (a CP/M program that prints a full 64-character line for ever, so the screen
-// scrolls all the time) and the HEX loader on the built-in serial text. Do and TimerClk are interleaved as the pacing loop does (3 timer clocks per
-// 5 T-states). "MHz" is emulated T-states per host microsecond; "chars/s" host-side console throughput.
+// scrolls all the time) and the HEX loader on the built-in serial text. Do and TimerClk are interleaved as the pacing
+// loop does (3 timer clocks per 5 T-states). "MHz" is emulated T-states per host microsecond; "chars/s" host-side
+// console throughput.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -295,10 +295,9 @@ TEST_F(Cpm, DiskFromAFolderRunsItsProgram) {
 // FILETEST's results on a drive: directory codes 0-3 count as success.
 void ExpectFileTestResults(const std::map<std::string, std::string>& r, const std::string& entries) {
   const std::map<std::string, std::string> expected = {
-      {"seq", "00"},    {"ranw", "00"},   {"ranw64", "00"}, {"zfill", "00"}, {"read", "300"},
-      {"bad", "0"},     {"end", "01"},    {"rr1000", "00"}, {"rr1010", "01"}, {"rr2000", "04"},
-      {"rr1215", "00"}, {"rr1200", "00"}, {"badrec", "0"},  {"size", "1216"}, {"setr", "3"},
-      {"entries", entries}, {"old", "FF"}, {"gone", "FF"},
+      {"seq", "00"},   {"ranw", "00"},   {"ranw64", "00"}, {"zfill", "00"},      {"read", "300"},  {"bad", "0"},
+      {"end", "01"},   {"rr1000", "00"}, {"rr1010", "01"}, {"rr2000", "04"},     {"rr1215", "00"}, {"rr1200", "00"},
+      {"badrec", "0"}, {"size", "1216"}, {"setr", "3"},    {"entries", entries}, {"old", "FF"},    {"gone", "FF"},
   };
   for (const auto& [name, value] : expected) {
     auto it = r.find(name);
@@ -354,8 +353,8 @@ TEST_F(Cpm, FullDirectoryAndFullDiskGiveCpmsErrorsAndKeepTheFiles) {
   EXPECT_EQ(r.at("end"), "02");
   EXPECT_EQ(r.at("next"), "02");
   SaveB();
-  EXPECT_EQ(disk.List(),
-            (std::map<std::string, size_t>{{"BIG.DAT", 5648 * 128}, {"FULLTEST.COM", program.size()}, {"KEEP.DAT", 1280}}));
+  EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{
+                             {"BIG.DAT", 5648 * 128}, {"FULLTEST.COM", program.size()}, {"KEEP.DAT", 1280}}));
   const auto keep = disk.Get("KEEP.DAT");
   ASSERT_EQ(keep.size(), 10u * 128);
   for (unsigned n = 0; n < 10; ++n) EXPECT_EQ(RecordOf(keep, n), Record(n, 0)) << n;

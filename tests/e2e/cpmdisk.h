@@ -22,7 +22,9 @@ namespace e2e {
 
 inline constexpr const char* kCpmtoolsDir = TARVEL_CPMTOOLS_DIR;
 
-inline bool HaveCpmtools() { return kCpmtoolsDir[0] != '\0'; }
+inline bool HaveCpmtools() {
+  return kCpmtoolsDir[0] != '\0';
+}
 
 class CpmDisk {
  public:

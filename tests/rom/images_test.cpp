@@ -104,16 +104,16 @@ TEST(RomImages, FloppyParametersAgreeWithTheCpmtoolsDiskdef) {
   ASSERT_GT(at, 0);
   auto word = [&](int i) { return sys[at + i] | sys[at + i + 1] << 8; };
   const int dsm = (tracks - boot) * sectrk * seclen / block - 1;
-  EXPECT_EQ(word(0), sectrk * seclen / 128);                // SPT
-  EXPECT_EQ(1 << sys[at + 2], block / 128);                 // BSH
-  EXPECT_EQ(sys[at + 3], block / 128 - 1);                  // BLM
+  EXPECT_EQ(word(0), sectrk * seclen / 128);                                // SPT
+  EXPECT_EQ(1 << sys[at + 2], block / 128);                                 // BSH
+  EXPECT_EQ(sys[at + 3], block / 128 - 1);                                  // BLM
   EXPECT_EQ(sys[at + 4], dsm > 255 ? block / 2048 - 1 : block / 1024 - 1);  // EXM
-  EXPECT_EQ(word(5), dsm);                                  // DSM
-  EXPECT_EQ(word(7), maxdir - 1);                           // DRM
+  EXPECT_EQ(word(5), dsm);                                                  // DSM
+  EXPECT_EQ(word(7), maxdir - 1);                                           // DRM
   const int dirBlocks = maxdir * 32 / block;
   EXPECT_EQ(sys[at + 9] << 8 | sys[at + 10], (0xFFFF << (16 - dirBlocks)) & 0xFFFF);  // AL0, AL1
-  EXPECT_EQ(word(11), maxdir / 4);                          // CKS: a removable disk
-  EXPECT_EQ(word(13), boot);                                // OFF
+  EXPECT_EQ(word(11), maxdir / 4);                                                    // CKS: a removable disk
+  EXPECT_EQ(word(13), boot);                                                          // OFF
 }
 
 struct HexRecord {
