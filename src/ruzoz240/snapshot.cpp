@@ -159,6 +159,8 @@ common::Error ComputerType::LoadSnapshotText(std::string_view text) {
   if (long bad = BadHexPair(hex); bad >= 0) return BadHexError(hex, bad);
 
   SetCPUState(*state);
+  // The pushes recorded before belong to another stack.
+  cpu.ClearPushKinds();
   return restoreMemoryFromHex(hex);
 }
 
