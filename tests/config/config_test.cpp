@@ -72,6 +72,7 @@ debugger:
   enabled: true
   host: ""
   port: 2048
+  stackTypes: true
   Host: ignored
 )");
   ASSERT_TRUE(c.has_value()) << c.error().message();
@@ -86,6 +87,8 @@ debugger:
   EXPECT_TRUE(c->Debugger.Enabled);
   EXPECT_EQ(c->Debugger.Host, config::kLoopbackHost);
   EXPECT_EQ(c->Debugger.Port, 2048);
+  EXPECT_TRUE(c->Debugger.StackTypes);
+  EXPECT_FALSE(config::ParseConfig("debugger: {enabled: true}")->Debugger.StackTypes) << "off by default";
 
   auto h = config::ParseConfig("debugger: {host: not.checked.example, port: 100}");
   ASSERT_TRUE(h.has_value());
@@ -98,6 +101,7 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
       "fdc: 5",
       "debugger: [1, 2]",
       "fdc: {autoLoadB: maybe}",
+      "debugger: {stackTypes: 3}",
       "monitorFile: {a: 1}",
       "just a scalar",
       "debugger: {port: 99999999999999999999}",
@@ -124,7 +128,7 @@ TEST(ConfigTest, CloneCopiesEveryField) {
   a.MonitorFile = "m";
   a.CPMFile = "c";
   a.FDC = {true, true, "b", "cc"};
-  a.Debugger = {true, "h", 81};
+  a.Debugger = {true, "h", 81, true};
   config::TarvelConfig b = a.Clone();
   b.FDC.AutoLoadB = false;
   b.Debugger.Enabled = false;
@@ -136,6 +140,7 @@ TEST(ConfigTest, CloneCopiesEveryField) {
   EXPECT_EQ(b.FDC.FloppyC, "cc");
   EXPECT_EQ(b.Debugger.Host, "h");
   EXPECT_EQ(b.Debugger.Port, 81);
+  EXPECT_TRUE(b.Debugger.StackTypes);
 }
 
 }  // namespace
