@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,18 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
   ASSERT_FALSE(c.has_value());
   EXPECT_NE(c.error().message().find("\"abc\""), std::string::npos) << c.error().message();
   EXPECT_NE(c.error().message().find("line 2"), std::string::npos) << c.error().message();
+}
+
+// The run folder's configuration starts the remote debugger with labelled stack words.
+TEST(ConfigTest, TheShippedFileReads) {
+  std::ifstream in(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto c = config::ParseConfig(text);
+  ASSERT_TRUE(c.has_value()) << c.error().message();
+  EXPECT_EQ(c->MonitorFile, "rom/MON_v5.bin");
+  EXPECT_TRUE(c->Debugger.Enabled);
+  EXPECT_EQ(c->Debugger.Port, 10000);
+  EXPECT_TRUE(c->Debugger.StackTypes);
 }
 
 TEST(ConfigTest, CloneCopiesEveryField) {
