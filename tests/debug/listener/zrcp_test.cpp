@@ -458,9 +458,10 @@ TEST_F(ZrcpTest, ExtendedStackLabelsPushesWhenStackTypesIsOn) {
   EXPECT_TRUE(Text(*plain, "get-registers").starts_with("PC=0201 SP=8ffc "));
   EXPECT_EQ(Text(on, "extended-stack get 3"), "0107H call\nBEEFH push\n1234H default\n");
   EXPECT_EQ(Text(*plain, "extended-stack get 3"), "0107H default\nBEEFH default\n1234H default\n");
-  // A reset forgets what was pushed.
-  Text(*plain, "hard-reset-cpu");
-  EXPECT_EQ(Text(on, "extended-stack get 2 36860"), "0107H default\nBEEFH default\n");
+  // A loaded snapshot brings another stack: what was pushed before is forgotten.
+  EXPECT_EQ(Text(*plain, "snapshot-save " + dir.file("s.json")), "");
+  EXPECT_EQ(Text(*plain, "snapshot-load " + dir.file("s.json")), "");
+  EXPECT_EQ(Text(on, "extended-stack get 2"), "0107H default\nBEEFH default\n");
 }
 
 TEST_F(ZrcpTest, CodeCoverageMarksWhereInstructionsStarted) {
