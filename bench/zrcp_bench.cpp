@@ -16,13 +16,13 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/driver.h"
 #include "debug/listener/zrcp.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
+#include "support/emulator_driver.h"
 #include "test_client.h"
 #include "z80/dis/z80disasm.h"
 
@@ -53,7 +53,7 @@ struct Rig {
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();
     if (loop == Loop::Driver) {
-      driver = std::make_unique<debug::listener::EmulatorDriver>(
+      driver = std::make_unique<testsupport::EmulatorDriver>(
           *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); }, 2500);
     } else {
       shared.fullSpeed = true;
@@ -81,7 +81,7 @@ struct Rig {
   std::unique_ptr<ruzoz240::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
   std::unique_ptr<debug::listener::Zrcp> zrcp;
-  std::unique_ptr<debug::listener::EmulatorDriver> driver;
+  std::unique_ptr<testsupport::EmulatorDriver> driver;
   emulator::Shared shared;
   std::unique_ptr<emulator::Pacer> pacer;
   std::jthread emulatorThread;
