@@ -359,7 +359,8 @@ std::string codeCoverage(Computer& c, std::string_view params) {
     std::string out;
     for (uint32_t a = 0; a < 0x10000; ++a) {
       if (!cpu.Covered(static_cast<uint16_t>(a))) continue;
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(a >> shift) & 15]);
+      appendHexByte(out, static_cast<uint8_t>(a >> 8));
+      appendHexByte(out, static_cast<uint8_t>(a));
       out.push_back(' ');
     }
     return out;
