@@ -97,10 +97,12 @@ struct Connection {
     return true;
   }
 
-  // True once the client has closed its side or the connection has failed. Looks without waiting.
+  // True once the connection is reset or shut both ways: the client has gone. A client that has only
+  // closed its sending side still reads, and is answered. A client that closed altogether is found out
+  // by the first reply written to it, which its end answers with a reset. Looks without waiting.
   bool clientGone() {
-    pollfd p{fd, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
   // True when a new line has arrived since the current command started, or the client has gone away.

@@ -492,18 +492,29 @@ TEST_F(ZrcpTest, CodeCoverageMarksWhereInstructionsStarted) {
   EXPECT_EQ(Text(*c, "cpu-code-coverage get"), "") << "off, nothing was marked; on again starts empty";
 }
 
-// Commands a client sent before it closed the connection are not carried out.
+// Commands a client sent before it closed the connection are not carried out; a client that only closed
+// its sending side (as nc -q does) still gets every reply.
 TEST_F(ZrcpTest, AClosedClientsQueuedCommandsDoNotRun) {
   auto c = Connect();
   EXPECT_EQ(Text(*c, "write-memory-raw 36864 0000"), "");
   {
-    // The commands wait for the machine while the client sends them and goes.
+    // The commands wait for the machine while the client sends them and goes. The first one is under
+    // way; its reply tells the server that nobody reads any more.
     std::lock_guard hold(machine->Mutex());
     c->Send("get-version\nwrite-memory 36864 1\nwrite-memory 36865 1\n");
     c->Close();
   }
   ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); })) << "the connection ended";
   EXPECT_EQ(With([](auto& m) { return m.MemRead(0x9000) | m.MemRead(0x9001); }), 0);
+
+  auto half = Connect();
+  {
+    std::lock_guard hold(machine->Mutex());
+    half->Send("write-memory 36864 7\nread-memory 36864 1\n");
+    half->ShutdownSend();
+  }
+  EXPECT_EQ(half->ReadUntil(kPromptOff), kPromptOff);  // the first client's end left step mode
+  EXPECT_EQ(half->ReadUntil(kPromptOff), "07" + std::string(kPromptOff));
 }
 
 // What a connection held (its thread, its socket, its event loop) is freed as soon as it ends, not at
