@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
 
   // The toolkit only from here on: failures above never need a display.
   QApplication application(argc, argv);
-  app::MainWindow window(machine, conf, emulator::SharedState(),
-                         app::Programs{resources::RamBytes1(), resources::RamBytes2()});
+  app::MainWindow window(
+      machine, conf, emulator::SharedState(),
+      app::Programs{resources::RamBytes1(), resources::RamBytes2(), QString::fromUtf8(resources::RamTitle1()),
+                    QString::fromUtf8(resources::RamTitle2()), resources::SerialBytes()});
 
   // A step that stopped at a breakpoint is told to the remote client; the loop holds the machine lock.
   emulator::Pacer pacer(emulator::SharedState(), nanotime::Now, [&machine](uint16_t value, uint8_t kind) {
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
   });
   quitPoll.start(100);
 
-  window.show();
+  window.ShowAsRemembered();
   const int status = application.exec();
 
   // Nothing is saved on the way out.

@@ -54,12 +54,39 @@ void ComputerType::TimerClk() {
   pit.Tick(1);
   if (pit.Fired(0)) pic.SetIRQ(4);
   if (pit.Fired(1)) usart.Tick();
+  if (keyCount != 0) nextKey();
 }
 
 void ComputerType::Reset() {
   cpu.Reset();
   cycles = 0;
   tstatesPartial = 0;
+}
+
+void ComputerType::PowerOn(std::span<const uint8_t> serialText) {
+  memory.PowerOn();
+  cpu.Reset();
+  ioPorts.fill(0);
+  cycles = 0;
+  tstatesPartial = 0;
+  dd17EnableOut = false;
+  colorMode = false;
+  screenWidth = kMonoWidth;
+  screenHeight = kScreenHeight;
+  vRAM = &memory.Block(3);
+  palette = 0;
+  bgColor = 0;
+  pit = pit::I8253{};
+  usart = usart::I8251{};
+  pic.Reset();
+  fdc->PowerOn();
+  vShift = 0;
+  hShift = 0;
+  keyHead = 0;
+  keyCount = 0;
+  keyRead = true;
+  keyLatchedAt = 0;
+  usart.SetRxBytes(serialText);
 }
 
 std::string_view ComputerType::DebuggerState() const {

@@ -38,6 +38,10 @@ struct DoResult {
 };
 
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
+// Host keys waiting for the running program: about a minute of fast typing, or a long paste.
+inline constexpr size_t kKeyQueueSize = 4096;
+// A key the program does not read makes way for the next one after 100 ms of the machine's time.
+inline constexpr uint64_t kKeyWaitTStates = kNormalCPUFrequency / 10;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
 inline constexpr size_t kSnapshotMemoryChars = 2 * 0x10000;
 // A saved snapshot is about 130 KB; even written with every character escaped it stays below this.
@@ -64,6 +68,10 @@ class ComputerType final : public z80::MemIoRW {
   void TimerClk();
   // The processor and the two counters only; memory, mapping, latches, video and chips stay.
   void Reset();
+  // Power off and on: everything as NewComputer made it (the ROM blocks as loaded, the key queue empty),
+  // with the serial receiver holding `serialText` again, as start-up leaves it. The drives keep their
+  // disks and files; the debugger and the reported frequency are the host's and stay.
+  void PowerOn(std::span<const uint8_t> serialText);
 
   uint64_t Cycles() const { return cycles; }
   uint64_t TStatesPartial() const { return tstatesPartial; }
@@ -82,10 +90,19 @@ class ComputerType final : public z80::MemIoRW {
   void SetSerialBytes(std::span<const uint8_t> bytes);
   void SetRamBytes(std::span<const uint8_t> bytes) { memory.SetRamBytes(bytes); }
 
-  // Keyboard: one code latch (port 40h) and interrupt request 1; a new key overwrites the latch.
+  // Keyboard: one code latch (port 40h) and interrupt request 1. Host keys wait in a queue of
+  // kKeyQueueSize and reach the latch one at a time, each raising request 1: the next one once the
+  // running program has read port 40h, or after kKeyWaitTStates when it does not read it. A key that finds
+  // the queue empty and the latch read goes in at once. A key that finds the queue full is dropped.
   void PutKey(std::string_view keyName);
+  // Code points up to FFh give their low 8 bits, the Cyrillic letters their KOI-8 codes; others nothing.
   void PutRune(char32_t character);
   void PutCtrlKey(uint8_t code);
+  // Types a text as PutRune would, except that LF, CR and CR LF each give 0Dh, a tab 09h, and the other
+  // control characters nothing. Gives how many characters were taken: all of them, unless the queue
+  // filled up.
+  size_t PutText(std::u32string_view text);
+  size_t QueuedKeys() const { return keyCount; }
 
   // Video.
   Color GetPixel(uint16_t x, uint16_t y) const { return PixelColor(vRAM->memory.data(), VideoRegisters(), x, y); }
@@ -130,6 +147,16 @@ class ComputerType final : public z80::MemIoRW {
     tstatesPartial += t;
   }
 
+  // The key queue: a ring of entries, each a code with kCtrlKey when it clears bits 7-6 of latch 41h.
+  static constexpr uint16_t kCtrlKey = 0x100;
+  bool queueKey(uint16_t entry);
+  void latchKey(uint16_t entry);
+  void nextKey();
+  uint8_t readKeyLatch() {
+    keyRead = true;
+    return ioPorts[0x40];
+  }
+
   z80::core::Z80T<ComputerType> cpu;
   Memory memory;
   std::array<uint8_t, 256> ioPorts{};
@@ -150,7 +177,16 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t hShift = 0;
   uint32_t cpuFrequency = kNormalCPUFrequency;
   debug::Debugger& debugger;
+  std::array<uint16_t, kKeyQueueSize> keyQueue{};
+  size_t keyHead = 0;         // the oldest waiting key
+  size_t keyCount = 0;        // keys waiting
+  bool keyRead = true;        // the program has read port 40h since the last key was latched
+  uint64_t keyLatchedAt = 0;  // cycles when it was latched
 };
+
+// The byte a typed character gives the machine, or -1 for none: the low 8 bits up to FFh, the KOI-8
+// code of a Cyrillic letter (А-Я, а-я, Ё, ё).
+int RuneCode(char32_t character);
 
 // Builds the machine: memory from the configured ROM images (a missing or short image ends the process
 // with a level F line), the core in its reset state, the chips in their power-on state.

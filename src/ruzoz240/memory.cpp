@@ -36,8 +36,8 @@ void FillRam(std::array<RamBlock, kRamBlocks>& ram) {
 
 Memory::Memory() : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()) {
   FillRam(*allMemory_);
-  rom0_.id = kRom0Id;
-  rom1_.id = kRom1Id;
+  rom0_.id = loadedRom0_.id = kRom0Id;
+  rom1_.id = loadedRom1_.id = kRom1Id;
   Configure(0x20);
 }
 
@@ -56,8 +56,17 @@ common::Error Memory::Load(const std::string& monitorFile, const std::string& cp
     rom1_.memory[i] = (*cpm)[i];
     rom1_.memory[kRomImageSize + i] = (*monitor)[i];
   }
+  loadedRom0_ = rom0_;
+  loadedRom1_ = rom1_;
   Configure(0x20);
   return {};
+}
+
+void Memory::PowerOn() {
+  FillRam(*allMemory_);
+  rom0_ = loadedRom0_;
+  rom1_ = loadedRom1_;
+  Configure(0x20);
 }
 
 void Memory::Init(const std::string& monitorFile, const std::string& cpmFile) {

@@ -38,6 +38,10 @@ class Memory {
   // Load, ending the process with a level F line on failure (start-up).
   void Init(const std::string& monitorFile, const std::string& cpmFile);
 
+  // Power off and on: RAM filled as at construction, both ROM blocks as they were loaded (a program may
+  // have written into them) and configuration 20h.
+  void PowerOn();
+
   // Rebuilds the window table from a configuration byte (port C1h).
   void Configure(uint8_t value);
   uint8_t Config() const { return config_; }
@@ -61,6 +65,8 @@ class Memory {
   std::array<RamBlock*, 4> memoryWindow_{};
   RamBlock rom0_;
   RamBlock rom1_;
+  RamBlock loadedRom0_;  // the ROM blocks as Load built them
+  RamBlock loadedRom1_;
   uint8_t config_ = 0;
 };
 

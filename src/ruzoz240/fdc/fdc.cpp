@@ -55,6 +55,14 @@ std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf) 
   return std::make_unique<FloppyDriveController>(conf);
 }
 
+void FloppyDriveController::PowerOn() {
+  sideNo = ddEn = init = drive = mot1 = mot0 = intRq = motSt = 0;
+  sectorNo = trackNo = drq = data = status = 0;
+  lastCmd = 0xFF;
+  trackBuffer.clear();
+  bufPos = 0;
+}
+
 uint16_t FloppyDriveController::sectorNumber(uint8_t side, uint8_t track, uint8_t sector) {
   return static_cast<uint16_t>(side * 720 + track * kSectorsPerTrack + sector - 1);
 }
@@ -248,6 +256,7 @@ void FloppyDriveController::SetData(uint8_t value) {
       const uint16_t n = GetSectorNo();
       if (n < kSectorsPerDisk) {
         sectors[drive][n].assign(trackBuffer.begin() + static_cast<std::ptrdiff_t>(bufPos), trackBuffer.end());
+        ++writes[drive];
       } else {
         LOG_E("Write Sector {} out of range, skipped", n);
       }
@@ -279,17 +288,22 @@ void FloppyDriveController::writeTrack() {
       continue;
     }
     sectors[drive][n].assign(img + start, img + start + len);
+    ++writes[drive];
   }
 }
 
 common::Error FloppyDriveController::LoadFloppy(int d) {
   if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  return loadFloppy(sectors[d], floppyFile[d]);
+  const common::Error err = loadFloppy(sectors[d], floppyFile[d]);
+  if (!err) MarkSaved(d, writes[d]);
+  return err;
 }
 
 common::Error FloppyDriveController::SaveFloppy(int d) {
   if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  return saveFloppy(sectors[d], floppyFile[d]);
+  const common::Error err = saveFloppy(sectors[d], floppyFile[d]);
+  if (!err) MarkSaved(d, writes[d]);
+  return err;
 }
 
 }  // namespace ruzoz240::fdc
