@@ -18,14 +18,16 @@ uint8_t readMemory(void* self, uint16_t address) {
 
 }  // namespace
 
-ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg)
+ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg, const RomImages& roms)
     : cpu(*this), fdc(fdc::NewFDC(config)), debugger(dbg) {
-  memory.Init(config.MonitorFile, config.CPMFile);
+  // Start-up has checked the images; a caller that did not gets blank ROMs and this line.
+  if (common::Error err = memory.Load(roms.monitor, roms.cpm)) LOG_E("{}", err.message());
   vRAM = &memory.Block(3);
 }
 
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger) {
-  return std::make_unique<ComputerType>(config, debugger);
+std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
+                                          const RomImages& roms) {
+  return std::make_unique<ComputerType>(config, debugger, roms);
 }
 
 DoResult ComputerType::Do() {
