@@ -51,8 +51,13 @@ int main(int argc, char** argv) {
   // The debugger, the machine and the disassembler stay alive until the process has ended: the remote
   // debugger's threads are never stopped, so they must never see these destroyed on the way out.
   debug::Debugger& debugger = *debug::NewDebugger().release();
-  // Loads both ROM images; a missing or short one ends the process with status 1.
-  ruzoz240::Machine& machine = *new ruzoz240::Machine(ruzoz240::NewComputer(conf, debugger), debugger);
+  // A ROM image that cannot be read, or is short, ends the process with status 1.
+  auto roms = ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile);
+  if (!roms) {
+    LOG_F("{}", roms.error().message());
+    return 1;
+  }
+  ruzoz240::Machine& machine = *new ruzoz240::Machine(ruzoz240::NewComputer(conf, debugger, *roms), debugger);
 
   // The machine receives the built-in HEX text over its serial line like any other data.
   machine.With([](ruzoz240::ComputerType& c) { c.SetSerialBytes(resources::SerialBytes()); });

@@ -12,15 +12,19 @@
 #include "common/error.h"
 #include "condexpr/context.h"
 #include "config/config.h"
-#include "debug/debuger.h"
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/memory.h"
 #include "ruzoz240/pic/pic.h"
 #include "ruzoz240/pit/pit.h"
+#include "ruzoz240/snapshot.h"
 #include "ruzoz240/usart/usart.h"
 #include "ruzoz240/video.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
+
+namespace debug {
+class Debugger;
+}
 
 namespace ruzoz240 {
 
@@ -40,14 +44,11 @@ inline constexpr size_t kKeyQueueSize = 4096;
 // A key the program does not read makes way for the next one after 100 ms of the machine's time.
 inline constexpr uint64_t kKeyWaitTStates = kNormalCPUFrequency / 10;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
-inline constexpr size_t kSnapshotMemoryChars = 2 * 0x10000;
-// A saved snapshot is about 130 KB; even written with every character escaped it stays below this.
-inline constexpr size_t kSnapshotFileLimit = 4 << 20;
 
 class ComputerType final : public z80::MemIoRW {
  public:
   // Use NewComputer.
-  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger);
+  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger, const RomImages& roms);
   ComputerType(const ComputerType&) = delete;
   ComputerType& operator=(const ComputerType&) = delete;
 
@@ -108,11 +109,15 @@ class ComputerType final : public z80::MemIoRW {
   VideoRegs VideoRegisters() const { return {colorMode, palette, bgColor, vShift, hShift}; }
   const RamBlock& VideoBlock() const { return *vRAM; }
 
-  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing.
+  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing. These read and
+  // write the file with the computer in hand: the machine lock's holder should rather take or apply
+  // the snapshot under the lock and leave the file to ReadSnapshot and WriteSnapshot (Machine does).
   common::Error SaveSnapshot(const std::string& fileName) const;
   common::Error LoadSnapshot(const std::string& fileName);
-  // The same from a snapshot's text.
   common::Error LoadSnapshotText(std::string_view text);
+  // The registers and the bytes the window table shows now; loading writes them back the same way.
+  Snapshot TakeSnapshot() const;
+  void ApplySnapshot(const Snapshot& snapshot);
   // Writes the visible bytes start .. start+length-1 to "dump.dat"; outcomes are logged.
   void Dump(uint16_t start, uint16_t length) const;
 
@@ -129,14 +134,14 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t IOPort(uint8_t port) const { return ioPorts[port]; }
   bool DD17EnableOut() const { return dd17EnableOut; }
 
-  // The breakpoint conditions' view of the registers and memory (defined with the step-mode path).
+  // The breakpoint conditions' view of the registers and memory.
   condexpr::Context getContext();
 
+  // The "memory" text of a snapshot taken now.
   std::string memoryAsHexStr() const;
-  common::Error restoreMemoryFromHex(std::string_view text);
 
  private:
-  // The step-mode path; lives in computer_debug.cpp with the debugger's logic.
+  // Do in step mode: the debugger's step path (debug/stepmode.h) over this machine's core.
   DoResult doStepMode();
   // Adds an executed instruction's T-states to both counters.
   void addTStates(uint32_t t) {
@@ -185,9 +190,10 @@ class ComputerType final : public z80::MemIoRW {
 // code of a Cyrillic letter (А-Я, а-я, Ё, ё).
 int RuneCode(char32_t character);
 
-// Builds the machine: memory from the configured ROM images (a missing or short image ends the process
-// with a level F line), the core in its reset state, the chips in their power-on state.
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger);
+// Builds the machine: memory from the two ROM images (ReadRomImages), the core in its reset state, the
+// chips in their power-on state, the floppy controller with the configured image paths.
+std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
+                                          const RomImages& roms);
 
 }  // namespace ruzoz240
 

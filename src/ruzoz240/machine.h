@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
+#include "ruzoz240/snapshot.h"
 
 namespace ruzoz240 {
 
@@ -52,6 +53,19 @@ class Machine {
     bool modified = false;  // the software wrote to it after its last load or save
   };
   DriveState Drive(int drive);
+
+  // Snapshot files are read, decoded, encoded and written outside the lock; it is held only to take the
+  // registers and memory or to apply them. A load that fails changes nothing.
+  common::Error SaveSnapshot(const std::string& fileName) {
+    const Snapshot snap = With([](ComputerType& c) { return c.TakeSnapshot(); });
+    return WriteSnapshot(fileName, snap);
+  }
+  common::Error LoadSnapshot(const std::string& fileName) {
+    auto snap = ReadSnapshot(fileName);
+    if (!snap) return snap.error();
+    With([&](ComputerType& c) { c.ApplySnapshot(*snap); });
+    return {};
+  }
 
   // For the emulator thread's batch lock.
   std::mutex& Mutex() { return mutex_; }

@@ -79,7 +79,9 @@ struct WindowTest : ::testing::Test {
     conf.FDC.FloppyB = "";                               // saving B has no file to go to
     conf.FDC.FloppyC = (dir.path() / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
-    machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, *debugger), *debugger);
+    machine = std::make_unique<ruzoz240::Machine>(
+        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
+        *debugger);
     settings = std::make_unique<QSettings>(QString::fromStdString(dir.file("tarvel.ini")), QSettings::IniFormat);
     NewWindow();
   }

@@ -225,7 +225,7 @@ TEST_F(MachineTest, PowerOnRestartsAsAtStartUpAndKeepsTheDisks) {
 
   computer->PowerOn(serial);
 
-  const auto fresh = NewComputer(conf, debugger);
+  const auto fresh = NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   fresh->SetSerialBytes(serial);
   for (size_t n = 0; n < kRamBlocks; ++n) EXPECT_EQ(computer->Mem().Block(n).memory, fresh->Mem().Block(n).memory) << n;
   EXPECT_EQ(computer->Mem().Rom0().memory, fresh->Mem().Rom0().memory);

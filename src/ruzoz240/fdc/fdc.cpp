@@ -33,8 +33,9 @@ constexpr uint16_t idFieldPreset() {
 }
 constexpr uint16_t kIdFieldPreset = idFieldPreset();
 
-// Largest transfer: nine sectors of the largest size Write track can format.
-constexpr size_t kBufferCapacity = std::max(kTrackImageSize, size_t{9} * SectorLengths[3]);
+// Largest transfer: nine sectors of the largest size Write track can format. A Write sector off the disk
+// keeps the buffer, so a sector's worth may be appended behind a partly read one.
+constexpr size_t kBufferCapacity = std::max(kTrackImageSize, size_t{9} * SectorLengths[3]) + kSectorSize;
 
 }  // namespace
 
@@ -177,13 +178,14 @@ void FloppyDriveController::SetCmd(uint8_t value) {
     case 0xA: {
       const uint16_t n = GetSectorNo();
       LOG_T("CMD Write Sector {}", n);
-      trackBuffer.clear();
-      bufPos = 0;
       if (n >= kSectorsPerDisk) {
+        // The transfer buffer keeps what it holds.
         drq = 0;
         status = kStatusNotFound;
         break;
       }
+      trackBuffer.clear();
+      bufPos = 0;
       drq = 1;
       status = 0;
       break;
@@ -238,9 +240,8 @@ void FloppyDriveController::SetData(uint8_t value) {
       drq = 1;
       status = 0;
     } else {
+      // The track image stays in the transfer buffer.
       writeTrack();
-      trackBuffer.clear();
-      bufPos = 0;
       drq = 0;
       status = 0;
       lastCmd = 0xFF;
@@ -260,8 +261,7 @@ void FloppyDriveController::SetData(uint8_t value) {
       } else {
         LOG_E("Write Sector {} out of range, skipped", n);
       }
-      trackBuffer.clear();
-      bufPos = 0;
+      // The 512 bytes stay in the transfer buffer.
       lastCmd = 0xFF;
     }
   }
