@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -309,7 +310,14 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isFullScreen()) setDisplayZoom(FitZoom(size()));
+  if (isFullScreen()) setDisplayZoom(fullScreenZoom());
+}
+
+// What fits the screen the window is on. The window's own size may lag behind, or never follow where no
+// window manager gives a full-screen window the screen's size.
+int MainWindow::fullScreenZoom() const {
+  const QScreen* on = screen();
+  return FitZoom(on ? on->geometry().size() : size());
 }
 
 // The layouts take the display's new size at once: the window's minimum size shrinks before a resize
@@ -329,7 +337,7 @@ void MainWindow::applyScreenMode() {
   label_->setVisible(!full);
   layout()->setContentsMargins(full ? QMargins() : margins_);
   centre_->setAutoFillBackground(full);  // its palette's window colour is black
-  setDisplayZoom(full ? FitZoom(size()) : zoom_);
+  setDisplayZoom(full ? fullScreenZoom() : zoom_);
 }
 
 bool MainWindow::Paused() const {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTest>
@@ -559,7 +560,7 @@ TEST_F(WindowTest, FullScreenFitsTheLargestZoomCentredOnBlack) {
   ASSERT_TRUE(window->isFullScreen());
   EXPECT_FALSE(window->toolbar()->isVisible());
   EXPECT_FALSE(window->label()->isVisible());
-  const int z = app::FitZoom(window->size());
+  const int z = app::FitZoom(window->screen()->geometry().size());
   EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
   EXPECT_NEAR(window->display()->geometry().center().x(), window->rect().center().x(), 1);
   EXPECT_NEAR(window->display()->geometry().center().y(), window->rect().center().y(), 1);
