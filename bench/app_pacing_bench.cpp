@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"

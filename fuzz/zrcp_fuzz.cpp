@@ -56,7 +56,6 @@ struct Setup {
     machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, debugger, roms), debugger);
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     debug::listener::Options options;
-    options.stepWait = std::chrono::milliseconds(0);  // no emulator thread here takes the steps
     options.stepOverChunk = 1000;
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis, options);
     blank = machine->UnlockedComputer().Fdc().Sectors(0);

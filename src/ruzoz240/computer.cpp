@@ -1,11 +1,22 @@
 #include "ruzoz240/computer.h"
 
+#include "debug/debuger.h"
+#include "debug/stepmode.h"
 #include "logger/logger.h"
 #include "z80/core/cpu_impl.h"
 
 template class z80::core::Z80T<ruzoz240::ComputerType>;
 
 namespace ruzoz240 {
+
+namespace {
+
+// PEEK and PEEKW in breakpoint conditions read memory as the processor sees it.
+uint8_t readMemory(void* self, uint16_t address) {
+  return static_cast<ComputerType*>(self)->MemRead(address);
+}
+
+}  // namespace
 
 ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg, const RomImages& roms)
     : cpu(*this), fdc(fdc::NewFDC(config)), debugger(dbg) {
@@ -24,6 +35,20 @@ DoResult ComputerType::Do() {
   const uint32_t t = cpu.RunInstruction().tstates;
   addTStates(t);
   return {t, 0, 0};
+}
+
+// Out of line, so that the common path of Do stays as small as without a debugger.
+[[gnu::noinline]] DoResult ComputerType::doStepMode() {
+  const debug::StepResult r = debugger.Step(cpu, readMemory, this);
+  // A memory-breakpoint stop reports the instruction's T-states but leaves the counters as they were.
+  if (r.kind == 0) addTStates(r.tstates);
+  return {r.tstates, r.value, r.kind};
+}
+
+condexpr::Context ComputerType::getContext() {
+  condexpr::Context ctx;
+  debug::FillContext(ctx, cpu, readMemory, this);
+  return ctx;
 }
 
 void ComputerType::TimerClk() {

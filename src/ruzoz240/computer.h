@@ -12,7 +12,6 @@
 #include "common/error.h"
 #include "condexpr/context.h"
 #include "config/config.h"
-#include "debug/debuger.h"
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/memory.h"
 #include "ruzoz240/pic/pic.h"
@@ -22,6 +21,10 @@
 #include "ruzoz240/video.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
+
+namespace debug {
+class Debugger;
+}
 
 namespace ruzoz240 {
 
@@ -131,14 +134,14 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t IOPort(uint8_t port) const { return ioPorts[port]; }
   bool DD17EnableOut() const { return dd17EnableOut; }
 
-  // The breakpoint conditions' view of the registers and memory (defined with the step-mode path).
+  // The breakpoint conditions' view of the registers and memory.
   condexpr::Context getContext();
 
   // The "memory" text of a snapshot taken now.
   std::string memoryAsHexStr() const;
 
  private:
-  // The step-mode path; lives in computer_debug.cpp with the debugger's logic.
+  // Do in step mode: the debugger's step path (debug/stepmode.h) over this machine's core.
   DoResult doStepMode();
   // Adds an executed instruction's T-states to both counters.
   void addTStates(uint32_t t) {
