@@ -266,6 +266,14 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"BIG.BIN", big.size()}, {"NEW.TXT", hello.size()}}));
   EXPECT_EQ(disk.Get("NEW.TXT"), std::vector<uint8_t>(hello.begin(), hello.end()));
   EXPECT_EQ(disk.Get("BIG.BIN"), big);
+
+  // What cpmrm and mkfs.cpm do on the host, the machine sees after the disk is loaded again.
+  disk.Run("cpmrm -f tarvel disk.img 0:BIG.BIN");
+  InsertB();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: NEW      TXT   2K"}));
+  disk.Run("mkfs.cpm -f tarvel disk.img");
+  InsertB();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
 }
 
 // The README's workflow: a disk made from a folder by scripts/mkdisk.sh, inserted, a program on it run.
