@@ -72,8 +72,7 @@ class Cpm : public ::testing::Test {
   void RunProgram(const std::string& line, uint64_t limit = 60 * kSecond) {
     m.Type(line + "\r");
     // the screen is read ten times an emulated second: reading it costs more than running the machine
-    ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("done\n") && m.AtCcpPrompt(); }, limit, kSecond / 10))
-        << m.Screen();
+    ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("done\n") && m.AtCcpPrompt(); }, limit, kSecond / 10)) << m.Screen();
   }
 
   // Puts a program into memory at 0100h and saves it on the current drive with the CCP's SAVE.
