@@ -17,7 +17,7 @@ if(TARVEL_GUI)
   find_package(Git QUIET)
   set(version_cpp ${CMAKE_CURRENT_BINARY_DIR}/version.cpp)
   add_custom_target(tarvel_version
-    COMMAND ${CMAKE_COMMAND} -DOUT=${version_cpp} -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${version_cpp} -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DGIT=${GIT_EXECUTABLE} -P ${CMAKE_CURRENT_LIST_DIR}/version.cmake
     BYPRODUCTS ${version_cpp}
     COMMENT "Checking the version text"
