@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test through the presets of CMakePresets.json: the release build (all tests, the
-# instruction exerciser and the GUI tests included), then the non-GUI tests
+# instruction exerciser and the GUI tests included) and the .deb made from it, then the non-GUI tests
 # again under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, and finally the
 # fuzz targets, each over a few hundred inputs.
 #   scripts/test.sh                  everything
-#   TARVEL_QUICK=1 scripts/test.sh   the release build only
+#   TARVEL_QUICK=1 scripts/test.sh   the release build and its package only
 #   TARVEL_WERROR=OFF scripts/test.sh   warnings are not errors (they are by default here, as in CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +68,9 @@ fi
 echo "== release build"
 configure_build release
 run_ctest release
+
+echo "== package"
+check package bash packaging/check-deb.sh build/release
 
 if [ -z "${TARVEL_QUICK:-}" ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"

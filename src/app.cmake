@@ -11,6 +11,10 @@ if(TARVEL_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/appWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
   target_link_libraries(tarvel_shell PUBLIC tarvel_emulator tarvel_ruzoz240 tarvel_config Qt6::Widgets)
+  # The window's icon, rendered from packaging/tarvel.svg: :/icons/tarvel-48.png and tarvel-128.png.
+  qt_add_resources(tarvel_shell tarvel_icon PREFIX /icons BASE ${TARVEL_ICON_DIR}
+                   FILES ${TARVEL_ICON_DIR}/tarvel-48.png ${TARVEL_ICON_DIR}/tarvel-128.png)
+  add_dependencies(tarvel_shell tarvel_icons)
 
   # The version text and build time live in a generated source of their own, rewritten at build time
   # only when `git describe` changes: an unchanged revision rebuilds and relinks nothing.
@@ -29,4 +33,5 @@ if(TARVEL_GUI)
   set_target_properties(tarvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVEL_RUN_DIR})
   # Building tarvel alone still lays out a run folder that starts: the ROM images and a blank drive B.
   add_dependencies(tarvel roms blank_floppy)
+  install(TARGETS tarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -77,6 +77,11 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   showSettings = [](QWidget* dialog) { dialog->show(); };
 
   setWindowTitle(QString::fromUtf8(kWindowTitle));
+  // Our icon, as the icon theme has it under the name "tarvel" once installed.
+  QIcon icon;
+  icon.addFile(":/icons/tarvel-48.png");
+  icon.addFile(":/icons/tarvel-128.png");
+  setWindowIcon(icon);
   setFocusPolicy(Qt::StrongFocus);
   addShortcuts(this, machine_);
 

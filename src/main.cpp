@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
 
   // The toolkit only from here on: failures above never need a display.
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName("tarvel");  // the desktop entry, and through it the icon
   app::MainWindow window(machine, conf, emulator::SharedState(),
                          app::Programs{resources::RamBytes1(), resources::RamBytes2()});
 
