@@ -197,7 +197,7 @@ common::Result<EvaluablePtr> parseIdent(Parser& p) {
 }
 
 Language buildBase() {
-  const std::pair<const char*, uint8_t> precedences[] = {
+  static constexpr std::pair<const char*, uint8_t> kPrecedences[] = {
       {"??", 0},  {"||", 20}, {"&&", 21}, {"==", 40}, {"!=", 40}, {">", 40},  {">=", 40},  {"<", 40},
       {"<=", 40}, {"=~", 40}, {"!~", 40}, {"in", 40}, {"^", 60},  {"&", 60},  {"|", 60},   {"<<", 90},
       {">>", 90}, {"+", 120}, {"-", 120}, {"*", 150}, {"/", 150}, {"%", 150}, {"**", 200},
@@ -214,7 +214,7 @@ Language buildBase() {
   parts.push_back(Constant("false", Value::Boolean(false)));
   parts.push_back(InfixOperator("==", ops::EqArbitrary));
   parts.push_back(InfixOperator("!=", ops::NeArbitrary));
-  for (const auto& [name, prec] : precedences) parts.push_back(Precedence(name, prec));
+  for (const auto& [name, prec] : kPrecedences) parts.push_back(Precedence(name, prec));
   Language l;
   for (const auto& part : parts) l = NewLanguage({&l, &part});
   return l;
@@ -229,12 +229,12 @@ Language merged(std::initializer_list<Language> parts) {
 }  // namespace
 
 const Language& Base() {
-  static const Language l = buildBase();
-  return l;
+  static const Language kLanguage = buildBase();
+  return kLanguage;
 }
 
 const Language& Arithmetic() {
-  static const Language l = merged({
+  static const Language kLanguage = merged({
       Base(),
       InfixNumberOperator("+", ops::Add),
       InfixNumberOperator("-", ops::Sub),
@@ -249,11 +249,11 @@ const Language& Arithmetic() {
       InfixNumberOperator("!=", ops::NeNumber),
       PrefixOperator("-", ops::Negate),
   });
-  return l;
+  return kLanguage;
 }
 
 const Language& Bitmask() {
-  static const Language l = merged({
+  static const Language kLanguage = merged({
       InfixNumberOperator("^", ops::Xor),
       InfixNumberOperator("&", ops::And),
       InfixNumberOperator("|", ops::Or),
@@ -261,11 +261,11 @@ const Language& Bitmask() {
       InfixNumberOperator(">>", ops::Shr),
       PrefixOperator("~", ops::Complement),
   });
-  return l;
+  return kLanguage;
 }
 
 const Language& PropositionalLogic() {
-  static const Language l = merged({
+  static const Language kLanguage = merged({
       Base(),
       PrefixOperator("!", ops::Not),
       InfixShortCircuit("&&", ops::AndShortCircuit),
@@ -275,12 +275,12 @@ const Language& PropositionalLogic() {
       InfixBoolOperator("==", ops::EqBool),
       InfixBoolOperator("!=", ops::NeBool),
   });
-  return l;
+  return kLanguage;
 }
 
 const Language& Full() {
-  static const Language l = NewLanguage({&Base(), &Arithmetic(), &Bitmask(), &PropositionalLogic()});
-  return l;
+  static const Language kLanguage = NewLanguage({&Base(), &Arithmetic(), &Bitmask(), &PropositionalLogic()});
+  return kLanguage;
 }
 
 }  // namespace condexpr

@@ -1,15 +1,9 @@
 // Snapshots (registers and the visible 64 KB as JSON) and the raw memory dump.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "common/files.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 
@@ -60,29 +54,6 @@ common::Error BadHexError(std::string_view text, long address) {
   return err;
 }
 
-common::Result<std::string> ReadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return common::fail(fmt::format("open {}: {}", fileName, std::strerror(errno)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return common::fail(fmt::format("read {}: {}", fileName, std::strerror(errno)));
-  return text;
-}
-
-// Writes all of data to an open descriptor; gives the error text or empty.
-std::string WriteAll(int fd, const void* data, size_t n) {
-  const auto* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return std::strerror(errno);
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string ComputerType::memoryAsHexStr() const {
@@ -118,17 +89,13 @@ common::Error ComputerType::SaveSnapshot(const std::string& fileName) const {
   } catch (const std::exception& e) {
     return common::Error(e.what());
   }
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return common::Error(fmt::format("open {}: {}", fileName, std::strerror(errno)));
-  std::string werr = WriteAll(fd, text.data(), text.size());
-  if (::close(fd) != 0 && werr.empty()) werr = std::strerror(errno);
-  if (!werr.empty()) return common::Error(fmt::format("write {}: {}", fileName, werr));
-  return {};
+  // Replaced whole: an old snapshot of the same name survives a failed save.
+  return common::files::ReplaceFile(fileName, text, 0644);
 }
 
 // The whole file is checked before anything is loaded, so a bad snapshot leaves the machine as it was.
 common::Error ComputerType::LoadSnapshot(const std::string& fileName) {
-  auto text = ReadFile(fileName);
+  auto text = common::files::ReadText(fileName, kSnapshotFileLimit);
   if (!text) return text.error();
   return LoadSnapshotText(*text);
 }
@@ -163,20 +130,23 @@ common::Error ComputerType::LoadSnapshotText(std::string_view text) {
 }
 
 void ComputerType::Dump(uint16_t start, uint16_t length) const {
-  int fd = ::open("dump.dat", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    LOG_E("open dump.dat: {}", std::strerror(errno));
+  auto out = common::files::Replacement::Begin("dump.dat", 0666);
+  if (!out) {
+    LOG_E("{}", out.error().message());
     return;
   }
   const uint16_t end = static_cast<uint16_t>(start + length);
   std::vector<uint8_t> bytes;
   for (uint16_t a = start; a < end; ++a) bytes.push_back(memory.MemRead(a));
-  if (std::string err = WriteAll(fd, bytes.data(), bytes.size()); !err.empty()) {
-    LOG_E("Save memory dump failed:{}", err);
-  } else {
-    LOG_D("Memory dump saved successfully");
+  if (common::Error err = out->Write(bytes.data(), bytes.size())) {
+    LOG_E("Save memory dump failed:{}", err.message());
+    return;
   }
-  if (::close(fd) != 0) LOG_E("close dump.dat: {}", std::strerror(errno));
+  if (common::Error err = out->Commit()) {
+    LOG_E("{}", err.message());
+    return;
+  }
+  LOG_D("Memory dump saved successfully");
 }
 
 }  // namespace ruzoz240

@@ -70,36 +70,36 @@ bool assignRegister(z80::CPU& s, std::string_view name, uint16_t v) {
     R16 reg;
     bool high;
   };
-  static constexpr Reg8 regs8[] = {{"A", &CPU::A}, {"B", &CPU::B}, {"C", &CPU::C}, {"D", &CPU::D}, {"E", &CPU::E},
-                                   {"H", &CPU::H}, {"L", &CPU::L}, {"I", &CPU::I}, {"R", &CPU::R}};
-  static constexpr Reg16 regs16[] = {{"PC", &CPU::PC}, {"SP", &CPU::SP}, {"IX", &CPU::IX}, {"IY", &CPU::IY}};
-  static constexpr Pair pairs[] = {{"BC", &CPU::B, &CPU::C},        {"DE", &CPU::D, &CPU::E},
-                                   {"HL", &CPU::H, &CPU::L},        {"BC'", &CPU::BAlt, &CPU::CAlt},
-                                   {"DE'", &CPU::DAlt, &CPU::EAlt}, {"HL'", &CPU::HAlt, &CPU::LAlt}};
-  static constexpr Half halves[] = {
+  static constexpr Reg8 kRegs8[] = {{"A", &CPU::A}, {"B", &CPU::B}, {"C", &CPU::C}, {"D", &CPU::D}, {"E", &CPU::E},
+                                    {"H", &CPU::H}, {"L", &CPU::L}, {"I", &CPU::I}, {"R", &CPU::R}};
+  static constexpr Reg16 kRegs16[] = {{"PC", &CPU::PC}, {"SP", &CPU::SP}, {"IX", &CPU::IX}, {"IY", &CPU::IY}};
+  static constexpr Pair kPairs[] = {{"BC", &CPU::B, &CPU::C},        {"DE", &CPU::D, &CPU::E},
+                                    {"HL", &CPU::H, &CPU::L},        {"BC'", &CPU::BAlt, &CPU::CAlt},
+                                    {"DE'", &CPU::DAlt, &CPU::EAlt}, {"HL'", &CPU::HAlt, &CPU::LAlt}};
+  static constexpr Half kHalves[] = {
       {"IXH", &CPU::IX, true}, {"IXL", &CPU::IX, false}, {"IYH", &CPU::IY, true}, {"IYL", &CPU::IY, false}};
   const auto hi = static_cast<uint8_t>(v >> 8);
   const auto lo = static_cast<uint8_t>(v);
-  for (const auto& r : regs8) {
+  for (const auto& r : kRegs8) {
     if (r.name == name) {
       s.*r.reg = lo;
       return true;
     }
   }
-  for (const auto& r : regs16) {
+  for (const auto& r : kRegs16) {
     if (r.name == name) {
       s.*r.reg = v;
       return true;
     }
   }
-  for (const auto& r : pairs) {
+  for (const auto& r : kPairs) {
     if (r.name == name) {
       s.*r.hi = hi;
       s.*r.lo = lo;
       return true;
     }
   }
-  for (const auto& r : halves) {
+  for (const auto& r : kHalves) {
     if (r.name != name) continue;
     const uint16_t old = s.*r.reg;
     s.*r.reg = r.high ? static_cast<uint16_t>(lo << 8 | (old & 0xFF)) : static_cast<uint16_t>((old & 0xFF00) | lo);

@@ -36,7 +36,7 @@ using testsupport::LogCapture;
 //   0000 LD SP,0F000h / LD HL,4000h / LD DE,5000h / LD BC,0010h / LDIR / CALL 0030h / LD (0C000h),A /
 //   NOP / NOP / JR 0016h;  0030 LD A,42h / NOP / RET;  0040 INC B / JR 0040h
 inline const std::vector<uint8_t>& Program() {
-  static const std::vector<uint8_t> p = [] {
+  static const std::vector<uint8_t> kProgram = [] {
     std::vector<uint8_t> m(0x50, 0x00);
     const uint8_t main[] = {0x31, 0x00, 0xF0, 0x21, 0x00, 0x40, 0x11, 0x00, 0x50, 0x01, 0x10, 0x00,
                             0xED, 0xB0, 0xCD, 0x30, 0x00, 0x32, 0x00, 0xC0, 0x00, 0x00, 0x18, 0xFE};
@@ -47,7 +47,7 @@ inline const std::vector<uint8_t>& Program() {
     std::copy(std::begin(loop), std::end(loop), m.begin() + 0x40);
     return m;
   }();
-  return p;
+  return kProgram;
 }
 
 class ZrcpTest : public ::testing::Test {
