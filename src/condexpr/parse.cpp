@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/hex.h"
 #include "condexpr/language.h"
 #include "condexpr/operators.h"
 #include "condexpr/parser.h"
@@ -10,13 +11,6 @@
 namespace condexpr {
 
 namespace {
-
-int hexVal(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(c | 0x20);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // One character or escape of a quoted literal, from s at i. Gives false on bad syntax. isByte tells a
 // \x or octal escape, which stands for a byte inside a string.
@@ -59,7 +53,7 @@ bool unquoteChar(std::string_view s, size_t& i, char quote, int32_t& value, bool
       if (i + n > s.size()) return false;
       int32_t v = 0;
       for (size_t k = 0; k < n; ++k) {
-        int d = hexVal(s[i + k]);
+        int d = common::HexDigit(s[i + k]);
         if (d < 0) return false;
         v = v << 4 | d;
       }

@@ -4,45 +4,18 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/hex.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
+#include "z80/cpu_json.h"
 
 namespace ruzoz240 {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// A case-blind member lookup; the last match wins, as a decoder filling one field would leave it.
-const nlohmann::ordered_json* Member(const nlohmann::ordered_json& j, std::string_view key) {
-  const nlohmann::ordered_json* found = nullptr;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (EqualsIgnoreCase(it.key(), key)) found = &it.value();
-  }
-  return found;
-}
-
 // The first address whose pair of characters is not two hexadecimal digits, or -1.
 long BadHexPair(std::string_view text) {
   for (size_t a = 0; a < 0x10000; ++a) {
-    if (HexValue(text[2 * a]) < 0 || HexValue(text[2 * a + 1]) < 0) return static_cast<long>(a);
+    if (common::HexDigit(text[2 * a]) < 0 || common::HexDigit(text[2 * a + 1]) < 0) return static_cast<long>(a);
   }
   return -1;
 }
@@ -60,8 +33,8 @@ std::string ComputerType::memoryAsHexStr() const {
   std::string text(kSnapshotMemoryChars, '0');
   for (size_t a = 0; a < 0x10000; ++a) {
     const uint8_t b = memory.MemRead(static_cast<uint16_t>(a));
-    text[2 * a] = kHexDigits[b >> 4];
-    text[2 * a + 1] = kHexDigits[b & 0x0F];
+    text[2 * a] = common::kHexDigits[b >> 4];
+    text[2 * a + 1] = common::kHexDigits[b & 0x0F];
   }
   return text;
 }
@@ -71,8 +44,8 @@ common::Error ComputerType::restoreMemoryFromHex(std::string_view text) {
     if (2 * a + 1 >= text.size()) {
       return common::Error(fmt::format("snapshot memory ends at address {:04X}h", a));
     }
-    const int hi = HexValue(text[2 * a]);
-    const int lo = HexValue(text[2 * a + 1]);
+    const int hi = common::HexDigit(text[2 * a]);
+    const int lo = common::HexDigit(text[2 * a + 1]);
     if (hi < 0 || lo < 0) return BadHexError(text, static_cast<long>(a));
     memory.MemWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(hi << 4 | lo));
   }
@@ -109,13 +82,13 @@ common::Error ComputerType::LoadSnapshotText(std::string_view text) {
   }
   if (!j.is_object()) return common::Error("snapshot is not a JSON object");
 
-  const auto* cpuJson = Member(j, "cpu");
+  const auto* cpuJson = z80::FindMember(j, "cpu", /*ignoreCase=*/true);
   if (cpuJson == nullptr || cpuJson->is_null()) return common::Error("snapshot has no cpu member");
   if (!cpuJson->is_object()) return common::Error("snapshot cpu member is not an object");
   auto state = z80::CPUFromJSON(*cpuJson, /*ignoreCase=*/true);
   if (!state) return state.error();
 
-  const auto* memJson = Member(j, "memory");
+  const auto* memJson = z80::FindMember(j, "memory", /*ignoreCase=*/true);
   if (memJson == nullptr || memJson->is_null()) return common::Error("snapshot has no memory member");
   if (!memJson->is_string()) return common::Error("snapshot memory member is not a string");
   const std::string& hex = memJson->get_ref<const std::string&>();
