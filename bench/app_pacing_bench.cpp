@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
@@ -65,7 +66,8 @@ void BM_NormalSpeedBatch_Computer(benchmark::State& state) {
   conf.CPMFile = rom + "CPM_v5.bin";
   config::checkConfig(conf);
   auto debugger = debug::NewDebugger();
-  auto computer = ruzoz240::NewComputer(conf, *debugger);
+  auto computer =
+      ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   RunMilliseconds(state, *computer);
   logger::SetSink(nullptr);
 }
@@ -86,7 +88,8 @@ void BM_RealTimeLoop_CoreShare(benchmark::State& state) {
   conf.CPMFile = rom + "CPM_v5.bin";
   config::checkConfig(conf);
   auto debugger = debug::NewDebugger();
-  auto computer = ruzoz240::NewComputer(conf, *debugger);
+  auto computer =
+      ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   emulator::Shared shared;
   emulator::Pacer pacer(shared, nanotime::Now);
   std::mutex lock;

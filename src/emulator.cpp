@@ -54,7 +54,7 @@ void Meter::Measure(int64_t now, uint64_t cycles) {
   const uint64_t timerTicks = shared_.timerTicks.load();
   freq_ = Rate(ran, period);
   freqTim_ = Rate(timerTicks - preTim_, period);
-  AdjustPeriods(shared_, freq_, freqTim_);
+  if (!shared_.paused.load()) AdjustPeriods(shared_, freq_, freqTim_);
   LOG_D("Cpu clk period: {}, Timer clock period: {}, period: {:1.3f}", shared_.cpuClkPeriod.load(),
         shared_.timerClkPeriod.load(), period);
   pre_ = cycles;

@@ -52,6 +52,7 @@ struct Shared {
   std::atomic<uint64_t> timerTicks{0};
   std::atomic<bool> fullSpeed{false};
   std::atomic<bool> needReset{false};  // set by the toolbar, served and cleared by the emulator loop
+  std::atomic<bool> paused{false};     // neither the processor nor the timer runs; resets are still served
 };
 
 // The process's one set of shared values.
@@ -74,6 +75,7 @@ class Pacer {
 
   // Runs everything that has fallen due up to the current time (at most kMaxCatchUpNs of it); at full
   // speed, instructions for about kFullSpeedBatchNs of host time. Returns early after a breakpoint hit.
+  // While paused it runs nothing but a requested reset.
   // The caller holds the machine lock.
   template <class Target>
   void RunBatch(Target& target);
@@ -133,6 +135,12 @@ bool Pacer::tick(Target& target) {
 template <class Target>
 void Pacer::RunBatch(Target& target) {
   const int64_t now = clock_();
+  if (shared_.paused.load(std::memory_order_relaxed)) {
+    // Nothing falls due while paused, so nothing is owed when the pause ends.
+    cpuT_ = tmrT_ = now;
+    serveReset(target);
+    return;
+  }
   capLag(now);
   if (shared_.fullSpeed.load(std::memory_order_relaxed)) {
     runFullSpeed(target, now);
@@ -242,7 +250,8 @@ class Meter {
   bool NextFrame() { return ++frame_ % kFramesPerMeasurement == 0; }
 
   // Measures the rates since the last measurement, adjusts the periods, logs them and starts the next
-  // interval. `cycles` is the computer's T-state count.
+  // interval. `cycles` is the computer's T-state count. While paused the periods stay as they are, so
+  // the machine resumes at its speed.
   void Measure(int64_t now, uint64_t cycles);
 
   double Freq() const { return freq_; }

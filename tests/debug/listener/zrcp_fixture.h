@@ -15,11 +15,11 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/driver.h"
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
+#include "support/emulator_driver.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "test_client.h"
@@ -61,7 +61,7 @@ class ZrcpTest : public ::testing::Test {
     conf.FDC.FloppyB = dir.file("b.img");
     conf.FDC.FloppyC = dir.file("c.img");
     debugger = debug::NewDebugger();
-    auto computer = ruzoz240::NewComputer(conf, *debugger);
+    auto computer = ruzoz240::NewComputer(conf, *debugger, ruzoz240::RomImages{rom, rom});
     computer->Mem().Configure(0x10);  // all RAM
     for (size_t i = 0; i < Program().size(); ++i) computer->MemWrite(static_cast<uint16_t>(i), Program()[i]);
     // Hold the program at its start until a test takes control.
@@ -70,7 +70,7 @@ class ZrcpTest : public ::testing::Test {
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
     ASSERT_FALSE(zrcp->Listen("127.0.0.1", 0));
-    driver = std::make_unique<debug::listener::EmulatorDriver>(
+    driver = std::make_unique<testsupport::EmulatorDriver>(
         *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); });
   }
   void TearDown() override {
@@ -114,7 +114,7 @@ class ZrcpTest : public ::testing::Test {
   std::unique_ptr<ruzoz240::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
   std::unique_ptr<debug::listener::Zrcp> zrcp;
-  std::unique_ptr<debug::listener::EmulatorDriver> driver;
+  std::unique_ptr<testsupport::EmulatorDriver> driver;
 };
 
 }  // namespace zrcptest
