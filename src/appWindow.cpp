@@ -260,9 +260,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
       break;
     default: break;
   }
+  // A held key repeats only as fast as the running program takes it: its repeats never pile up in the
+  // key queue to go on typing after the key is let go.
+  const bool repeat = event->isAutoRepeat();
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
-    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    machine_.With([&](ruzoz240::ComputerType& c) {
+      if (!repeat || c.QueuedKeys() == 0) c.PutKey(name);
+    });
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -272,7 +277,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const auto rune = static_cast<char32_t>(text[0]);
-  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+  machine_.With([&](ruzoz240::ComputerType& c) {
+    if (!repeat || c.QueuedKeys() == 0) c.PutRune(rune);
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -212,8 +212,8 @@ void Pacer::runFullSpeed(Target& target, int64_t now) {
 }
 
 // The emulator loop: Start, then one batch about every millisecond under the lock, until stopped.
-template <class Target>
-void RunLoop(std::stop_token stop, Pacer& pacer, std::mutex& lock, Target& target, const Clock& clock) {
+template <class Target, class Lock>
+void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, const Clock& clock) {
   pacer.Start();
   std::mutex sleepMutex;
   std::condition_variable_any wake;
