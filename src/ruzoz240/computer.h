@@ -56,7 +56,9 @@ class ComputerType final : public z80::MemIoRW {
   // One instruction (or, in step mode, what the debugger allows).
   DoResult Do();
   // One clock of the interval timer.
-  void TimerClk();
+  void TimerClk() { TimerClks(1); }
+  // n clocks in a row with nothing in between: the same as n TimerClk calls.
+  void TimerClks(uint32_t n);
   // The processor and the two counters only; memory, mapping, latches, video and chips stay.
   void Reset();
 

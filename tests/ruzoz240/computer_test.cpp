@@ -242,6 +242,15 @@ TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {
   EXPECT_EQ(computer->Usart().Counter(), 4u);
   EXPECT_EQ(computer->Pit().Counter(2), 5);
   EXPECT_TRUE(computer->Pit().Start(2));
+
+  // A run of clocks at once does what as many single clocks do.
+  (void)computer->Pic().IRR();
+  ASSERT_EQ(computer->Pic().PeekIRR(), 0x00);
+  computer->TimerClks(13);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x10);
+  EXPECT_EQ(computer->Usart().Counter(), 8u);
+  EXPECT_EQ(computer->Pit().Counter(1), 2);
+  EXPECT_EQ(computer->Pit().Counter(2), 5);
 }
 
 TEST_F(MachineTest, FloppyErrorsPassThrough) {
