@@ -4,7 +4,8 @@
 //
 // The rule: the emulator thread holds Mutex() for one batch of ticks and releases it between batches;
 // every other access (a remote command, a toolbar action, a key press, a frame capture) holds it for the
-// whole operation, through With().
+// whole operation, through With(). At full speed the emulator thread takes the lock back right after each
+// batch; the lock counts its waiters, so the loop can let them in first (see emulator::RunLoop).
 
 #include <fmt/format.h>
 
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "common/error.h"
+#include "common/handoff_mutex.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
 
@@ -60,14 +62,14 @@ class Machine {
   }
 
   // For the emulator thread's batch lock.
-  std::mutex& Mutex() { return mutex_; }
+  common::HandoffMutex& Mutex() { return mutex_; }
   // Only for code that already holds Mutex().
   ComputerType& UnlockedComputer() { return *computer_; }
   // Its tables are guarded by the same lock.
   debug::Debugger& Debugger() { return debugger_; }
 
  private:
-  std::mutex mutex_;
+  common::HandoffMutex mutex_;
   std::unique_ptr<ComputerType> computer_;
   debug::Debugger& debugger_;
 };
