@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QStyle>
@@ -14,7 +15,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "nanotime/nanotime.h"
 #include "settings.h"
@@ -65,9 +65,13 @@ Display::Display(QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Display::paintEvent(QPaintEvent*) {
+void Display::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image_, r);
+}
+
+void Display::UpdateRows(int top, int count) {
+  update(QRect(0, top, width(), count));
 }
 
 MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
@@ -108,46 +112,60 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::StartScreenLoop() {
   if (screenTimer_) return;
-  meter_.Restart(nanotime::Now());  // the first interval starts with the loop
+  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));  // starts with the loop
   screenTimer_ = new QTimer(this);
   screenTimer_->setTimerType(Qt::PreciseTimer);
   connect(screenTimer_, &QTimer::timeout, this, [this] { ScreenFrame(); });
   screenTimer_->start(kFrameIntervalMs);
 }
 
-namespace {
-bool sameFrame(const ruzoz240::Frame& a, const ruzoz240::Frame& b) {
-  return a.colorMode == b.colorMode && a.palette == b.palette && a.bgColor == b.bgColor && a.vShift == b.vShift &&
-         a.hShift == b.hShift && std::memcmp(a.vram.data(), b.vram.data(), a.vram.size()) == 0;
-}
-}  // namespace
-
 void MainWindow::ScreenFrame() {
   paint(meter_.NextFrame());
 }
 
+int64_t MainWindow::countsTime() const {
+  // Before the emulator loop's first batch there is no batch time yet.
+  const int64_t t = shared_.batchTime.load(std::memory_order_relaxed);
+  return t != 0 ? t : nanotime::Now();
+}
+
 void MainWindow::paint(bool measure) {
   int width = 0, height = 0;
-  uint64_t cycles = 0;
+  uint64_t cycles = 0, timerTicks = 0;
+  int64_t at = 0;
   std::string_view debugger;
   machine_.With([&](ruzoz240::ComputerType& c) {
     ruzoz240::CaptureFrame(c, frame_);
     if (measure) {
+      // The counts and the time they stand for, all from the same moment between two batches.
       cycles = c.Cycles();
+      timerTicks = shared_.timerTicks.load();
+      at = countsTime();
       width = c.ScreenWidth();
       height = c.ScreenHeight();
       debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
     }
   });
-  // An unchanged frame would paint the same picture again: most of the cost of a frame is the painting.
-  if (!shownValid_ || !sameFrame(frame_, shown_)) {
-    ruzoz240::RenderFrame(frame_, reinterpret_cast<uint32_t*>(display_->Image().bits()));
+  // Only the rows that changed are rendered and repainted: most frames change none (the machine waits
+  // for a key) or a few (the blinking cursor, a typed character), and painting is most of a frame's cost.
+  auto* raster = reinterpret_cast<uint32_t*>(display_->Image().bits());
+  if (!shownValid_) {
+    ruzoz240::RenderFrame(frame_, raster);
     display_->update();
     shown_ = frame_;
     shownValid_ = true;
+  } else if (const auto rows = ruzoz240::ChangedRows(shown_, frame_); rows.any()) {
+    for (int y = 0; y < ruzoz240::kScreenHeight; ++y) {
+      if (!rows[static_cast<size_t>(y)]) continue;
+      const int first = y;
+      while (y + 1 < ruzoz240::kScreenHeight && rows[static_cast<size_t>(y + 1)]) ++y;
+      ruzoz240::RenderRows(frame_, raster, first, y + 1);
+      display_->UpdateRows(2 * first, 2 * (y + 1 - first));  // each machine row is two raster rows
+    }
+    shown_ = frame_;
   }
   if (measure) {
-    meter_.Measure(nanotime::Now(), cycles);
+    meter_.Measure(at, cycles, timerTicks);
     label_->setText(
         QString::fromStdString(emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
   }

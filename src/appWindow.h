@@ -39,6 +39,8 @@ class Display : public QWidget {
  public:
   explicit Display(QWidget* parent = nullptr);
   QImage& Image() { return image_; }
+  // Repaints raster rows top .. top+count-1 on the next paint.
+  void UpdateRows(int top, int count);
   QSize sizeHint() const override { return {ruzoz240::kRasterSize, ruzoz240::kRasterSize}; }
 
  protected:
@@ -84,6 +86,8 @@ class MainWindow : public QWidget {
  private:
   // Draws the machine's current frame; with `measure`, also measures and rewrites the status line.
   void paint(bool measure);
+  // The time the machine's counts stand for; call with the machine lock held.
+  int64_t countsTime() const;
 
   ruzoz240::Machine& machine_;
   const config::TarvelConfig& config_;
