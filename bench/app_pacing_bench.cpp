@@ -34,8 +34,8 @@ struct Step {
 struct NullTarget {
   uint32_t n = 0;
   Step Do() {
-    static constexpr uint32_t lengths[] = {4, 7, 11, 4, 10, 4, 7, 13};
-    return {lengths[n++ & 7], 0, 0};
+    static constexpr uint32_t kLengths[] = {4, 7, 11, 4, 10, 4, 7, 13};
+    return {kLengths[n++ & 7], 0, 0};
   }
   void TimerClk() {}
   void Reset() {}

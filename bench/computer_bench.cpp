@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
+#include "support/exerciser.h"
 
 namespace {
 
@@ -43,15 +43,10 @@ struct BenchMachine {
   std::unique_ptr<ruzoz240::ComputerType> computer;
 };
 
-std::vector<uint8_t> LoadExerciser() {
-  std::ifstream in(TARVEL_SOURCE_DIR "/../shared/conformance/zexdoc.com", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void BM_DoExerciser(benchmark::State& state) {
-  const std::vector<uint8_t> image = LoadExerciser();
+  const std::vector<uint8_t> image = testsupport::LoadExerciser();
   if (image.empty()) {
-    state.SkipWithError("exerciser not found next to the repository (shared/conformance/zexdoc.com)");
+    state.SkipWithError((std::string("exerciser not found at ") + testsupport::kExerciserPath).c_str());
     return;
   }
   BenchMachine m;

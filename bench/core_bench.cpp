@@ -3,58 +3,27 @@
 // Two buses: a concrete one whose calls inline into the core, and the virtual one the generic Z80 uses.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/exerciser.h"
+#include "support/ram_bus.h"
 #include "z80/core/cpu_impl.h"
 
 namespace {
 
 constexpr uint64_t kTStates = 200'000'000;
 
-struct RamBus {
-  std::array<uint8_t, 65536> mem{};
-  uint8_t MemRead(uint16_t addr) { return mem[addr]; }
-  void MemWrite(uint16_t addr, uint8_t v) { mem[addr] = v; }
-  uint8_t IORead(uint16_t) { return 0xFF; }
-  void IOWrite(uint16_t, uint8_t) {}
-};
-
-class VirtualRamBus final : public z80::MemIoRW {
- public:
-  std::array<uint8_t, 65536> mem{};
-  uint8_t MemRead(uint16_t addr) override { return mem[addr]; }
-  void MemWrite(uint16_t addr, uint8_t v) override { mem[addr] = v; }
-  uint8_t M1MemRead(uint16_t addr) override { return mem[addr]; }
-  uint8_t IORead(uint16_t) override { return 0xFF; }
-  void IOWrite(uint16_t, uint8_t) override {}
-};
-
-std::vector<uint8_t> LoadExerciser() {
-  std::ifstream in(TARVEL_SOURCE_DIR "/../shared/conformance/zexdoc.com", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Loads the program at 0100h with a BDOS that only returns (output is not the point here).
-template <class BusT>
-void Prepare(BusT& bus, const std::vector<uint8_t>& image) {
-  bus.mem.fill(0);
-  std::copy(image.begin(), image.end(), bus.mem.begin() + 0x100);
-  bus.mem[0x0005] = 0xC9;
-  bus.mem[0x0006] = 0x00;
-  bus.mem[0x0007] = 0xF0;
-}
+using testsupport::RamBus;
+using testsupport::VirtualRamBus;
 
 template <class BusT, class CoreT>
 void RunExerciser(benchmark::State& state) {
-  const std::vector<uint8_t> image = LoadExerciser();
+  const std::vector<uint8_t> image = testsupport::LoadExerciser();
   if (image.empty()) {
-    state.SkipWithError("exerciser not found next to the repository (shared/conformance/zexdoc.com)");
+    state.SkipWithError((std::string("exerciser not found at ") + testsupport::kExerciserPath).c_str());
     return;
   }
   static BusT bus;  // 64 KB: keep it off the stack
@@ -62,7 +31,7 @@ void RunExerciser(benchmark::State& state) {
   double hostMicros = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Prepare(bus, image);
+    testsupport::PlaceExerciser(bus.mem, image);  // its BDOS only returns: output is not the point here
     CoreT cpu(bus);
     z80::CPU s = cpu.GetState();
     s.PC = 0x0100;

@@ -12,11 +12,11 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/driver.h"
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
+#include "support/emulator_driver.h"
 #include "test_client.h"
 #include "z80/dis/z80disasm.h"
 
@@ -43,7 +43,7 @@ struct Rig {
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();
-    driver = std::make_unique<debug::listener::EmulatorDriver>(
+    driver = std::make_unique<testsupport::EmulatorDriver>(
         *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); }, 2500);
   }
   ~Rig() {
@@ -59,7 +59,7 @@ struct Rig {
   std::unique_ptr<ruzoz240::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
   std::unique_ptr<debug::listener::Zrcp> zrcp;
-  std::unique_ptr<debug::listener::EmulatorDriver> driver;
+  std::unique_ptr<testsupport::EmulatorDriver> driver;
 };
 
 void BM_GetRegistersRoundTrip(benchmark::State& state) {

@@ -7,15 +7,14 @@
 #include <cstring>
 
 #include "logger/logger.h"
+#include "support/ram_bus.h"
 #include "z80/core/cpu_impl.h"
 
 namespace {
 
-struct FuzzBus {
-  std::array<uint8_t, 65536> mem{};
+// Ports answer with the last byte written to any port mixed with the port's address, so IN results vary.
+struct FuzzBus : testsupport::RamBus {
   uint8_t port = 0;
-  uint8_t MemRead(uint16_t addr) { return mem[addr]; }
-  void MemWrite(uint16_t addr, uint8_t v) { mem[addr] = v; }
   uint8_t IORead(uint16_t p) { return static_cast<uint8_t>(port ^ p); }
   void IOWrite(uint16_t, uint8_t v) { port = v; }
 };

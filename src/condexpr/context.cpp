@@ -20,7 +20,7 @@ SlotInfo SlotInfoOf(uint8_t slot) {
     return SlotInfo{SlotShape::Flag, static_cast<uint8_t>(offsetof(Context, f)), 0, mask};
   };
   constexpr auto pair = [](uint8_t hi, uint8_t lo) { return SlotInfo{SlotShape::Pair, hi, lo, 0}; };
-  static constexpr std::array<SlotInfo, kSlotCount> table = {
+  static constexpr std::array<SlotInfo, kSlotCount> kTable = {
       byte(o(offsetof(Context, a))),
       byte(o(offsetof(Context, b))),
       byte(o(offsetof(Context, c))),
@@ -54,7 +54,7 @@ SlotInfo SlotInfoOf(uint8_t slot) {
       SlotInfo{SlotShape::Func, 0, 0, 0},
       SlotInfo{SlotShape::Func, 0, 0, 0},
   };
-  return slot < kSlotCount ? table[slot] : SlotInfo{};
+  return slot < kSlotCount ? kTable[slot] : SlotInfo{};
 }
 
 uint8_t LookupSlot(std::string_view name) {

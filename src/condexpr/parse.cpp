@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/hex.h"
 #include "condexpr/language.h"
 #include "condexpr/operators.h"
 #include "condexpr/parser.h"
@@ -10,13 +11,6 @@
 namespace condexpr {
 
 namespace {
-
-int hexVal(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(c | 0x20);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // One character or escape of a quoted literal, from s at i. Gives false on bad syntax. isByte tells a
 // \x or octal escape, which stands for a byte inside a string.
@@ -59,7 +53,7 @@ bool unquoteChar(std::string_view s, size_t& i, char quote, int32_t& value, bool
       if (i + n > s.size()) return false;
       int32_t v = 0;
       for (size_t k = 0; k < n; ++k) {
-        int d = hexVal(s[i + k]);
+        int d = common::HexDigit(s[i + k]);
         if (d < 0) return false;
         v = v << 4 | d;
       }
@@ -197,7 +191,7 @@ common::Result<EvaluablePtr> parseIdent(Parser& p) {
 }
 
 Language buildBase() {
-  const std::pair<const char*, uint8_t> precedences[] = {
+  static constexpr std::pair<const char*, uint8_t> kPrecedences[] = {
       {"??", 0},  {"||", 20}, {"&&", 21}, {"==", 40}, {"!=", 40}, {">", 40},  {">=", 40},  {"<", 40},
       {"<=", 40}, {"=~", 40}, {"!~", 40}, {"in", 40}, {"^", 60},  {"&", 60},  {"|", 60},   {"<<", 90},
       {">>", 90}, {"+", 120}, {"-", 120}, {"*", 150}, {"/", 150}, {"%", 150}, {"**", 200},
@@ -214,7 +208,7 @@ Language buildBase() {
   parts.push_back(Constant("false", Value::Boolean(false)));
   parts.push_back(InfixOperator("==", ops::EqArbitrary));
   parts.push_back(InfixOperator("!=", ops::NeArbitrary));
-  for (const auto& [name, prec] : precedences) parts.push_back(Precedence(name, prec));
+  for (const auto& [name, prec] : kPrecedences) parts.push_back(Precedence(name, prec));
   Language l;
   for (const auto& part : parts) l = NewLanguage({&l, &part});
   return l;
@@ -229,12 +223,12 @@ Language merged(std::initializer_list<Language> parts) {
 }  // namespace
 
 const Language& Base() {
-  static const Language l = buildBase();
-  return l;
+  static const Language kLanguage = buildBase();
+  return kLanguage;
 }
 
 const Language& Arithmetic() {
-  static const Language l = merged({
+  static const Language kLanguage = merged({
       Base(),
       InfixNumberOperator("+", ops::Add),
       InfixNumberOperator("-", ops::Sub),
@@ -249,11 +243,11 @@ const Language& Arithmetic() {
       InfixNumberOperator("!=", ops::NeNumber),
       PrefixOperator("-", ops::Negate),
   });
-  return l;
+  return kLanguage;
 }
 
 const Language& Bitmask() {
-  static const Language l = merged({
+  static const Language kLanguage = merged({
       InfixNumberOperator("^", ops::Xor),
       InfixNumberOperator("&", ops::And),
       InfixNumberOperator("|", ops::Or),
@@ -261,11 +255,11 @@ const Language& Bitmask() {
       InfixNumberOperator(">>", ops::Shr),
       PrefixOperator("~", ops::Complement),
   });
-  return l;
+  return kLanguage;
 }
 
 const Language& PropositionalLogic() {
-  static const Language l = merged({
+  static const Language kLanguage = merged({
       Base(),
       PrefixOperator("!", ops::Not),
       InfixShortCircuit("&&", ops::AndShortCircuit),
@@ -275,12 +269,12 @@ const Language& PropositionalLogic() {
       InfixBoolOperator("==", ops::EqBool),
       InfixBoolOperator("!=", ops::NeBool),
   });
-  return l;
+  return kLanguage;
 }
 
 const Language& Full() {
-  static const Language l = NewLanguage({&Base(), &Arithmetic(), &Bitmask(), &PropositionalLogic()});
-  return l;
+  static const Language kLanguage = NewLanguage({&Base(), &Arithmetic(), &Bitmask(), &PropositionalLogic()});
+  return kLanguage;
 }
 
 }  // namespace condexpr

@@ -8,12 +8,12 @@ namespace condexpr::unicode {
 namespace {
 // The classes come from the C library's UTF-8 locale; without one, only ASCII is classified.
 locale_t utf8Locale() {
-  static const locale_t loc = [] {
+  static const locale_t kLocale = [] {
     locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (l == static_cast<locale_t>(0)) l = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
     return l;
   }();
-  return loc;
+  return kLocale;
 }
 }  // namespace
 

@@ -36,11 +36,12 @@ common::Error Debugger::SetBreakpoint(uint16_t number, std::string_view exp) {
 
 void Debugger::updateNeeds() {
   needsFullContext_ = std::any_of(breakpoints_.begin(), breakpoints_.end(), [](const auto& e) {
-    return e.second.Enabled() && e.second.Type() != breakpoint::kTypePC;
+    return e.second.Enabled() && e.second.Type() != breakpoint::BreakpointType::PC;
   });
   pcMarks_.fill(0);
   for (const auto& [number, bp] : breakpoints_) {
-    if (bp.Enabled() && bp.Type() == breakpoint::kTypePC) pcMarks_[bp.Addr() >> 6] |= uint64_t{1} << (bp.Addr() & 63);
+    if (bp.Enabled() && bp.Type() == breakpoint::BreakpointType::PC)
+      pcMarks_[bp.Addr() >> 6] |= uint64_t{1} << (bp.Addr() & 63);
   }
   plan_.clear();
   probes_.clear();
@@ -55,9 +56,9 @@ void Debugger::updateNeeds() {
     if (!bp.Enabled()) continue;
     Planned p{static_cast<uint32_t>(i), false, static_cast<uint8_t>(probes_.size()), 0, 0};
     const condexpr::FlatCode* flat = bp.Flat();
-    if (bp.Type() == breakpoint::kTypePC || bp.Type() == breakpoint::kTypeSP) {
+    if (bp.Type() == breakpoint::BreakpointType::PC || bp.Type() == breakpoint::BreakpointType::SP) {
       if (probes_.size() < kMaxProbes) {
-        const bool pc = bp.Type() == breakpoint::kTypePC;
+        const bool pc = bp.Type() == breakpoint::BreakpointType::PC;
         const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
         probes_.push_back(
             registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe, bp.Addr()));

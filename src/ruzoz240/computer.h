@@ -37,6 +37,8 @@ struct DoResult {
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
 inline constexpr size_t kSnapshotMemoryChars = 2 * 0x10000;
+// A saved snapshot is about 130 KB; even written with every character escaped it stays below this.
+inline constexpr size_t kSnapshotFileLimit = 4 << 20;
 
 class ComputerType final : public z80::MemIoRW {
  public:

@@ -2,10 +2,7 @@
 // The processor's register file as a plain value, and the bus the processor sees.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
-
-#include "common/error.h"
 
 namespace z80 {
 
@@ -33,6 +30,18 @@ struct FlagsType {
   bool operator==(const FlagsType&) const = default;
 };
 
+// One flag of the register: its field, its key in the JSON form and the letter GetFlagsStr shows.
+struct FlagBit {
+  bool FlagsType::*field;
+  const char* key;
+  char letter;
+};
+// In the order of the bits, S (80h) down to C (01h).
+inline constexpr FlagBit kFlagBits[] = {
+    {&FlagsType::S, "s", 'S'}, {&FlagsType::Z, "z", 'Z'}, {&FlagsType::Y, "y", '5'}, {&FlagsType::H, "h", 'H'},
+    {&FlagsType::X, "x", '3'}, {&FlagsType::P, "p", 'P'}, {&FlagsType::N, "n", 'N'}, {&FlagsType::C, "c", 'C'},
+};
+
 struct CPU {
   uint8_t A = 0, B = 0, C = 0, D = 0, E = 0, H = 0, L = 0;
   uint8_t AAlt = 0, BAlt = 0, CAlt = 0, DAlt = 0, EAlt = 0, HAlt = 0, LAlt = 0;
@@ -55,14 +64,6 @@ struct CPU {
 
   bool operator==(const CPU&) const = default;
 };
-
-// JSON form used by snapshot files: keys as the file format names them, zero and false members left out,
-// except "flags" and "flagsAlt", which are always written (a clear register as an empty object).
-nlohmann::ordered_json ToJSON(const CPU& cpu);
-nlohmann::ordered_json ToJSON(const FlagsType& flags);
-// Reads a record from a JSON object; keys are matched exactly unless ignoreCase is set, absent keys stay
-// zero, unknown keys are ignored. A member of the wrong type is an error.
-common::Result<CPU> CPUFromJSON(const nlohmann::ordered_json& j, bool ignoreCase = false);
 
 // The bus as the processor sees it. The computer implements it; the disassembler and the generic core
 // instantiation use it through this interface.

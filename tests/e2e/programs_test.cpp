@@ -9,6 +9,7 @@
 
 #include "machine.h"
 #include "resources/resources.h"
+#include "support/exerciser.h"
 
 namespace e2e {
 namespace {
@@ -151,8 +152,8 @@ TEST_F(Programs, LineInputErasesBackAcrossAWrappedRow) {
 // An outside CP/M program: the instruction exerciser, when it is there, starts and prints through
 // the BDOS (a full run takes billions of T-states; the core's own tests do that).
 TEST_F(Programs, ExerciserStartsAndPrintsThroughTheBdos) {
-  const auto image = ReadFile(TARVEL_SOURCE_DIR "/../shared/conformance/zexdoc.com");
-  if (image.empty()) GTEST_SKIP() << "no ../shared/conformance/zexdoc.com";
+  const auto image = testsupport::LoadExerciser();
+  if (image.empty()) GTEST_SKIP() << "exerciser not found at " << testsupport::kExerciserPath;
   m.C().SetRamBytes(image);
   m.Type("G 100\r");
   EXPECT_TRUE(m.RunUntilScreenHas("Z80 instruction exerciser\n<adc,sbc> hl,<bc,de,hl,sp>....")) << m.Screen();

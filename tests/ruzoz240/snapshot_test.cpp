@@ -11,6 +11,7 @@
 
 #include "ruzoz240/computer.h"
 #include "test_machine.h"
+#include "z80/cpu_json.h"
 
 namespace ruzoz240 {
 namespace {

@@ -24,8 +24,8 @@ struct Patterns {
 };
 
 const Patterns& patterns() {
-  static const Patterns p;
-  return p;
+  static const Patterns kPatterns;
+  return kPatterns;
 }
 
 void replaceAllText(std::string& s, std::string_view from, std::string_view to) {
@@ -108,7 +108,7 @@ common::Result<Breakpoint> NewBreakpoint(std::string_view expr) {
     const bool pc = bp.cond[0] == 'P';
     auto addr = getSecondUint16(bp.cond, '=');
     if (!addr) return std::unexpected(addr.error());
-    bp.bpType = pc ? kTypePC : kTypeSP;
+    bp.bpType = pc ? BreakpointType::PC : BreakpointType::SP;
     bp.addr = *addr;
     return bp;
   }
@@ -127,18 +127,18 @@ common::Error Breakpoint::SetExpression(std::string_view expression) {
   }
   eval = std::move(*e);
   flat = condexpr::FlatCode::From(*eval);
-  bpType = kTypeCondition;
+  bpType = BreakpointType::Condition;
   return {};
 }
 
 bool Breakpoint::Hit(const Context& ctx) const {
   if (!enabled) return false;
   switch (bpType) {
-    case kTypePC:
+    case BreakpointType::PC:
       if ((ctx.has(condexpr::kPC) ? ctx.pc : getUint16(condexpr::kPC, ctx)) != addr) return false;
       LOG_D("Breakpoint Hit PC={:04X}", addr);
       return true;
-    case kTypeSP:
+    case BreakpointType::SP:
       if ((ctx.has(condexpr::kSP) ? ctx.sp : getUint16(condexpr::kSP, ctx)) < addr) return false;
       LOG_D("Breakpoint Hit SP>={:04X}", addr);
       return true;

@@ -17,9 +17,8 @@ namespace debug::breakpoint {
 // The registers a breakpoint is tested against.
 using Context = condexpr::Context;
 
-inline constexpr int kTypePC = 0;
-inline constexpr int kTypeSP = 1;
-inline constexpr int kTypeCondition = 2;
+// The kinds of breakpoint, by their numbers. A value outside these three is taken as a condition.
+enum class BreakpointType : int { PC = 0, SP = 1, Condition = 2 };
 
 class Breakpoint {
  public:
@@ -34,8 +33,8 @@ class Breakpoint {
 
   uint16_t Addr() const { return addr; }
   void SetAddr(uint16_t a) { addr = a; }
-  int Type() const { return bpType; }
-  void SetType(int t) { bpType = t; }
+  BreakpointType Type() const { return bpType; }
+  void SetType(BreakpointType t) { bpType = t; }
   uint16_t Pass() const { return pass; }
   void SetPass(uint16_t p) { pass = p; }
   void IncPass() { ++pass; }
@@ -51,7 +50,7 @@ class Breakpoint {
   std::string cond;
   condexpr::EvaluablePtr eval;
   std::optional<condexpr::FlatCode> flat;  // the fast form of eval, where it has one
-  int bpType = kTypePC;
+  BreakpointType bpType = BreakpointType::PC;
   uint16_t pass = 0;
   uint16_t passCount = 0;
   bool enabled = false;

@@ -151,10 +151,10 @@ NumResult<uint64_t> ParseAddress(std::string_view s, int bits) {
 }
 
 std::string_view Trim(std::string_view s) {
-  constexpr std::string_view ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  size_t b = s.find_first_not_of(kSpace);
   if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(ws);
+  size_t e = s.find_last_not_of(kSpace);
   return s.substr(b, e - b + 1);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/hex.h"
 #include "debug/listener/commands.h"
 #include "debug/listener/numbers.h"
 #include "debug/listener/zrcp.h"
@@ -17,11 +18,9 @@ namespace debug::listener {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 void appendHexByte(std::string& out, uint8_t b) {
-  out.push_back(kHex[b >> 4]);
-  out.push_back(kHex[b & 15]);
+  out.push_back(common::kHexDigits[b >> 4]);
+  out.push_back(common::kHexDigits[b & 15]);
 }
 
 uint16_t pair(uint8_t hi, uint8_t lo) {
@@ -70,36 +69,36 @@ bool assignRegister(z80::CPU& s, std::string_view name, uint16_t v) {
     R16 reg;
     bool high;
   };
-  static constexpr Reg8 regs8[] = {{"A", &CPU::A}, {"B", &CPU::B}, {"C", &CPU::C}, {"D", &CPU::D}, {"E", &CPU::E},
-                                   {"H", &CPU::H}, {"L", &CPU::L}, {"I", &CPU::I}, {"R", &CPU::R}};
-  static constexpr Reg16 regs16[] = {{"PC", &CPU::PC}, {"SP", &CPU::SP}, {"IX", &CPU::IX}, {"IY", &CPU::IY}};
-  static constexpr Pair pairs[] = {{"BC", &CPU::B, &CPU::C},        {"DE", &CPU::D, &CPU::E},
-                                   {"HL", &CPU::H, &CPU::L},        {"BC'", &CPU::BAlt, &CPU::CAlt},
-                                   {"DE'", &CPU::DAlt, &CPU::EAlt}, {"HL'", &CPU::HAlt, &CPU::LAlt}};
-  static constexpr Half halves[] = {
+  static constexpr Reg8 kRegs8[] = {{"A", &CPU::A}, {"B", &CPU::B}, {"C", &CPU::C}, {"D", &CPU::D}, {"E", &CPU::E},
+                                    {"H", &CPU::H}, {"L", &CPU::L}, {"I", &CPU::I}, {"R", &CPU::R}};
+  static constexpr Reg16 kRegs16[] = {{"PC", &CPU::PC}, {"SP", &CPU::SP}, {"IX", &CPU::IX}, {"IY", &CPU::IY}};
+  static constexpr Pair kPairs[] = {{"BC", &CPU::B, &CPU::C},        {"DE", &CPU::D, &CPU::E},
+                                    {"HL", &CPU::H, &CPU::L},        {"BC'", &CPU::BAlt, &CPU::CAlt},
+                                    {"DE'", &CPU::DAlt, &CPU::EAlt}, {"HL'", &CPU::HAlt, &CPU::LAlt}};
+  static constexpr Half kHalves[] = {
       {"IXH", &CPU::IX, true}, {"IXL", &CPU::IX, false}, {"IYH", &CPU::IY, true}, {"IYL", &CPU::IY, false}};
   const auto hi = static_cast<uint8_t>(v >> 8);
   const auto lo = static_cast<uint8_t>(v);
-  for (const auto& r : regs8) {
+  for (const auto& r : kRegs8) {
     if (r.name == name) {
       s.*r.reg = lo;
       return true;
     }
   }
-  for (const auto& r : regs16) {
+  for (const auto& r : kRegs16) {
     if (r.name == name) {
       s.*r.reg = v;
       return true;
     }
   }
-  for (const auto& r : pairs) {
+  for (const auto& r : kPairs) {
     if (r.name == name) {
       s.*r.hi = hi;
       s.*r.lo = lo;
       return true;
     }
   }
-  for (const auto& r : halves) {
+  for (const auto& r : kHalves) {
     if (r.name != name) continue;
     const uint16_t old = s.*r.reg;
     s.*r.reg = r.high ? static_cast<uint16_t>(lo << 8 | (old & 0xFF)) : static_cast<uint16_t>((old & 0xFF00) | lo);
@@ -317,21 +316,15 @@ std::string writeMemory(Computer& c, std::string_view params) {
 
 std::string writeMemoryRaw(Computer& c, std::string_view params) {
   auto f = SplitFields(params);
-  auto hexDigit = [](char ch) -> int {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-  };
   if (f.size() == 2 && f[1].size() % 2 == 0) {
     auto a = decimalOrAddress(f[0], 16);
     bool ok = static_cast<bool>(a);
-    for (char ch : f[1]) ok = ok && hexDigit(ch) >= 0;
+    for (char ch : f[1]) ok = ok && common::HexDigit(ch) >= 0;
     if (ok) {
       // Checked whole before anything is written: a bad byte leaves memory as it was.
       auto at = static_cast<uint16_t>(*a);
       for (size_t i = 0; i < f[1].size(); i += 2) {
-        c.MemWrite(at++, static_cast<uint8_t>(hexDigit(f[1][i]) << 4 | hexDigit(f[1][i + 1])));
+        c.MemWrite(at++, static_cast<uint8_t>(common::HexDigit(f[1][i]) << 4 | common::HexDigit(f[1][i + 1])));
       }
       return {};
     }

@@ -7,17 +7,15 @@
 // Ports (decoded by the computer): 20h command/status, 21h track, 22h sector, 23h data, 24h data request,
 // 25h drive-control latch. Drive 0 is the machine's drive B, drive 1 its drive C.
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "common/files.h"
 #include "config/config.h"
 
 namespace ruzoz240::fdc {
@@ -118,20 +116,12 @@ class FloppyDriveController {
 
 std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf);
 
-// The file operations a save goes through. Tests replace them to make a save fail part-way.
-struct FileOps {
-  std::function<ssize_t(int fd, const void* buf, size_t n)> write;
-  std::function<int(int fd)> fsync;
-  std::function<int(const char* from, const char* to)> rename;
-};
-const FileOps& DefaultFileOps();
-
-// The package-level workers over one drive's sectors. A load reads each record with the length it has;
-// a save writes a temporary file beside the target and renames it over the target only once every byte is
-// on disk, so a failed save leaves the old image as it was.
+// The package-level workers over one drive's sectors. A load reads each record with the length it has
+// and refuses anything but a regular file; a save writes a temporary file beside the target and renames
+// it over the target only once every byte is on disk, so a failed save leaves the old image as it was.
 common::Error loadFloppy(Disk& sectors, const std::string& fileName);
-common::Error saveFloppy(const Disk& sectors, const std::string& fileName);
-common::Error saveFloppy(const Disk& sectors, const std::string& fileName, const FileOps& ops);
+common::Error saveFloppy(const Disk& sectors, const std::string& fileName,
+                         const common::files::WriteOps& ops = common::files::DefaultWriteOps());
 
 // CRC-16/CCITT (polynomial 1021h) continuing from crc over bytes, table-driven.
 uint16_t crc16(uint16_t crc, const uint8_t* bytes, size_t n);

@@ -102,6 +102,7 @@ class I8253 {
     channel[ch].fired = false;
     return f;
   }
+  // Whether the channel counts: a question, not a command.
   bool Start(uint8_t ch) const { return ch < kChannels && channel[ch].started; }
   uint16_t Counter(uint8_t ch) const { return ch < kChannels ? channel[ch].counter : 0; }
 

@@ -9,9 +9,9 @@ namespace {
 constexpr const char* operands[8] = {"B", "C", "D", "E", "H", "L", "(HL)", "A"};
 constexpr const char* aluOp[8] = {"ADD A, ", "ADC A, ", "SUB ", "SBC A, ", "AND ", "XOR ", "OR ", "CP "};
 constexpr const char* shiftOps[8] = {"RLC", "RRC", "RL", "RR", "SLA", "SRA", "SLL", "SRL"};
-constexpr const char* conds[8] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
-constexpr const char* pairsSP[4] = {"BC", "DE", "HL", "SP"};
-constexpr const char* pairsAF[4] = {"BC", "DE", "HL", "AF"};
+constexpr const char* kConds[8] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
+constexpr const char* kPairsSP[4] = {"BC", "DE", "HL", "SP"};
+constexpr const char* kPairsAF[4] = {"BC", "DE", "HL", "AF"};
 
 }  // namespace
 
@@ -104,8 +104,8 @@ std::string Disassembler::unprefixed(uint8_t op) {
   switch (x) {
     case 0:
       switch (z) {
-        case 1: return q ? fmt::format("ADD HL, {}", pairsSP[p]) : fmt::format("LD {}, {}", pairsSP[p], getW());
-        case 3: return fmt::format("{} {}", q ? "DEC" : "INC", pairsSP[p]);
+        case 1: return q ? fmt::format("ADD HL, {}", kPairsSP[p]) : fmt::format("LD {}, {}", kPairsSP[p], getW());
+        case 3: return fmt::format("{} {}", q ? "DEC" : "INC", kPairsSP[p]);
         case 4: return fmt::format("INC {}", operands[y]);
         case 5: return fmt::format("DEC {}", operands[y]);
         case 6: return fmt::format("LD {}, {}", operands[y], getB());
@@ -116,11 +116,11 @@ std::string Disassembler::unprefixed(uint8_t op) {
     case 2: return fmt::format("{}{}", aluOp[y], operands[z]);
     case 3:
       switch (z) {
-        case 0: return fmt::format("RET {}", conds[y]);
-        case 1: return fmt::format("POP {}", pairsAF[p]);
-        case 2: return jp("JP", conds[y]);
-        case 4: return jp("CALL", conds[y]);
-        case 5: return fmt::format("PUSH {}", pairsAF[p]);
+        case 0: return fmt::format("RET {}", kConds[y]);
+        case 1: return fmt::format("POP {}", kPairsAF[p]);
+        case 2: return jp("JP", kConds[y]);
+        case 4: return jp("CALL", kConds[y]);
+        case 5: return fmt::format("PUSH {}", kPairsAF[p]);
         case 6: return fmt::format("{}{}", aluOp[y], getB());
         case 7: return fmt::format("RST {}{}H", (op >> 4) & 3, 8 * ((op >> 3) & 1));
         default: break;

@@ -48,7 +48,7 @@ TEST(Breakpoint, PCAndSPForms) {
   for (const auto& c : accepted) {
     auto bp = NewBreakpoint(c.text);
     ASSERT_TRUE(bp) << c.text << ": " << bp.error().message();
-    EXPECT_EQ(bp->Type(), c.type) << c.text;
+    EXPECT_EQ(static_cast<int>(bp->Type()), c.type) << c.text;
     if (c.type != 2) {
       EXPECT_EQ(bp->Addr(), c.addr) << c.text;
     }

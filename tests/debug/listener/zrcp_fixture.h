@@ -15,11 +15,11 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/driver.h"
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
+#include "support/emulator_driver.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "test_client.h"
@@ -36,7 +36,7 @@ using testsupport::LogCapture;
 //   0000 LD SP,0F000h / LD HL,4000h / LD DE,5000h / LD BC,0010h / LDIR / CALL 0030h / LD (0C000h),A /
 //   NOP / NOP / JR 0016h;  0030 LD A,42h / NOP / RET;  0040 INC B / JR 0040h
 inline const std::vector<uint8_t>& Program() {
-  static const std::vector<uint8_t> p = [] {
+  static const std::vector<uint8_t> kProgram = [] {
     std::vector<uint8_t> m(0x50, 0x00);
     const uint8_t main[] = {0x31, 0x00, 0xF0, 0x21, 0x00, 0x40, 0x11, 0x00, 0x50, 0x01, 0x10, 0x00,
                             0xED, 0xB0, 0xCD, 0x30, 0x00, 0x32, 0x00, 0xC0, 0x00, 0x00, 0x18, 0xFE};
@@ -47,7 +47,7 @@ inline const std::vector<uint8_t>& Program() {
     std::copy(std::begin(loop), std::end(loop), m.begin() + 0x40);
     return m;
   }();
-  return p;
+  return kProgram;
 }
 
 class ZrcpTest : public ::testing::Test {
@@ -70,7 +70,7 @@ class ZrcpTest : public ::testing::Test {
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
     ASSERT_FALSE(zrcp->Listen("127.0.0.1", 0));
-    driver = std::make_unique<debug::listener::EmulatorDriver>(
+    driver = std::make_unique<testsupport::EmulatorDriver>(
         *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); });
   }
   void TearDown() override {
@@ -114,7 +114,7 @@ class ZrcpTest : public ::testing::Test {
   std::unique_ptr<ruzoz240::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
   std::unique_ptr<debug::listener::Zrcp> zrcp;
-  std::unique_ptr<debug::listener::EmulatorDriver> driver;
+  std::unique_ptr<testsupport::EmulatorDriver> driver;
 };
 
 }  // namespace zrcptest

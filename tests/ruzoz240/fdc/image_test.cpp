@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Each;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -177,7 +176,7 @@ class SaveMend : public ImageTest {
 };
 
 TEST_F(SaveMend, WriteFailingPartWayKeepsTheOldImage) {
-  FileOps ops = DefaultFileOps();
+  common::files::WriteOps ops = common::files::DefaultWriteOps();
   size_t total = 0;
   ops.write = [&](int fd, const void* buf, size_t n) -> ssize_t {
     if (total >= 300 * kSectorSize) {
@@ -198,12 +197,12 @@ TEST_F(SaveMend, WriteFailingPartWayKeepsTheOldImage) {
 }
 
 TEST_F(SaveMend, SyncOrRenameFailureKeepsTheOldImage) {
-  FileOps failSync = DefaultFileOps();
+  common::files::WriteOps failSync = common::files::DefaultWriteOps();
   failSync.fsync = [](int) {
     errno = EIO;
     return -1;
   };
-  FileOps failRename = DefaultFileOps();
+  common::files::WriteOps failRename = common::files::DefaultWriteOps();
   failRename.rename = [](const char*, const char*) {
     errno = EXDEV;
     return -1;
@@ -218,7 +217,7 @@ TEST_F(SaveMend, SyncOrRenameFailureKeepsTheOldImage) {
 }
 
 TEST_F(SaveMend, ShortWritesStillGiveTheWholeImage) {
-  FileOps ops = DefaultFileOps();
+  common::files::WriteOps ops = common::files::DefaultWriteOps();
   ops.write = [](int fd, const void* buf, size_t n) { return ::write(fd, buf, std::min<size_t>(n, 100)); };
   logger::SetSink([](std::string_view) {});
   common::Error err = saveFloppy(disk, conf.FDC.FloppyB, ops);
@@ -243,7 +242,7 @@ TEST_F(SaveMend, DirectoryAsTargetIsRefused) {
   common::Error err = saveFloppy(disk, (dir / "sub").string());
   logger::SetSink(nullptr);
   ASSERT_TRUE(err);
-  EXPECT_THAT(err.message(), HasSubstr("Is a directory"));
+  EXPECT_EQ(err.message(), (dir / "sub").string() + ": not a regular file");
   EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 

@@ -2,41 +2,25 @@
 // exerciser prints one line per instruction group; every group has to report OK.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/exerciser.h"
+#include "support/ram_bus.h"
 #include "z80/core/cpu_impl.h"
 
 namespace {
 
-struct RamBus {
-  std::array<uint8_t, 65536> mem{};
-  uint8_t MemRead(uint16_t addr) { return mem[addr]; }
-  void MemWrite(uint16_t addr, uint8_t v) { mem[addr] = v; }
-  uint8_t IORead(uint16_t) { return 0xFF; }
-  void IOWrite(uint16_t, uint8_t) {}
-};
-
 TEST(Conformance, ExerciserReportsEveryGroupOk) {
-  const std::string path = TARVEL_SOURCE_DIR "/../shared/conformance/zexdoc.com";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) GTEST_SKIP() << "exerciser not found at " << path;
-  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(image.empty());
+  const std::vector<uint8_t> image = testsupport::LoadExerciser();
+  if (image.empty()) GTEST_SKIP() << "exerciser not found at " << testsupport::kExerciserPath;
   ASSERT_LE(image.size(), 0xF000u - 0x100u);
 
-  RamBus bus;
-  std::copy(image.begin(), image.end(), bus.mem.begin() + 0x100);
-  bus.mem[0x0005] = 0xC9;  // BDOS: RET after the harness has printed
-  bus.mem[0x0006] = 0x00;  // the word at 0006h is the top of the program's memory: its stack
-  bus.mem[0x0007] = 0xF0;
-
-  z80::core::Z80T<RamBus> cpu(bus);
+  testsupport::RamBus bus;
+  testsupport::PlaceExerciser(bus.mem, image);  // the harness prints at the BDOS entry before its RET
+  z80::core::Z80T<testsupport::RamBus> cpu(bus);
   z80::CPU state = cpu.GetState();
   state.PC = 0x0100;
   state.SP = 0xF000;

@@ -11,6 +11,7 @@
 #include "logger/logger.h"
 #include "support/log_capture.h"
 #include "z80/core/cpu.h"
+#include "z80/cpu_json.h"
 
 namespace {
 

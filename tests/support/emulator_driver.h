@@ -1,0 +1,58 @@
+#pragma once
+// Plays the emulator thread for the remote debugger's tests and benchmark: locks the machine, runs a
+// batch of Do calls, hands a breakpoint stop to the notice hook, unlocks and sleeps about 1 ms.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "ruzoz240/computer.h"
+#include "ruzoz240/machine.h"
+
+namespace testsupport {
+
+class EmulatorDriver {
+ public:
+  using Hook = std::function<void(ruzoz240::ComputerType&, uint16_t, uint8_t)>;
+
+  EmulatorDriver(ruzoz240::Machine& machine, Hook hook, int batch = 300)
+      : machine_(machine), hook_(std::move(hook)), batch_(batch) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~EmulatorDriver() {
+    stop_ = true;
+    thread_.join();
+  }
+  EmulatorDriver(const EmulatorDriver&) = delete;
+  EmulatorDriver& operator=(const EmulatorDriver&) = delete;
+
+ private:
+  void run() {
+    while (!stop_.load()) {
+      {
+        std::lock_guard lock(machine_.Mutex());
+        auto& c = machine_.UnlockedComputer();
+        for (int i = 0; i < batch_; ++i) {
+          ruzoz240::DoResult r = c.Do();
+          if (r.value != 0 || r.kind != 0) {
+            hook_(c, r.value, r.kind);
+            break;  // the machine has stopped
+          }
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  ruzoz240::Machine& machine_;
+  Hook hook_;
+  int batch_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+// The Z80 instruction exerciser, a CP/M program kept outside the repository (TARVEL_CONFORMANCE_DIR).
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace testsupport {
+
+inline constexpr const char* kExerciserPath = TARVEL_CONFORMANCE_DIR "/zexdoc.com";
+
+// The program's bytes; empty when it is not there.
+inline std::vector<uint8_t> LoadExerciser() {
+  std::ifstream in(kExerciserPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Lays memory out as the program expects from CP/M: the program at 0100h, at 0005h a BDOS entry that
+// only returns (the caller watches for calls to it), and at 0006h the top of the program's memory,
+// F000h, where it puts its stack.
+inline void PlaceExerciser(std::array<uint8_t, 0x10000>& mem, const std::vector<uint8_t>& image) {
+  mem.fill(0);
+  std::copy(image.begin(), image.end(), mem.begin() + 0x100);
+  mem[0x0005] = 0xC9;
+  mem[0x0006] = 0x00;
+  mem[0x0007] = 0xF0;
+}
+
+}  // namespace testsupport
