@@ -24,13 +24,6 @@ DoResult ComputerType::Do() {
   return {t, 0, 0};
 }
 
-void ComputerType::TimerClks(uint32_t n) {
-  // Channel 0 raises request 4, channel 1 clocks the serial interface. Nothing but these two chips sees
-  // the clocks, and raising a request twice is raising it once, so whole runs of clocks fold into counts.
-  if (pit.Ticks(0, n) != 0) pic.SetIRQ(4);
-  usart.Ticks(pit.Ticks(1, n));
-}
-
 void ComputerType::Reset() {
   cpu.Reset();
   cycles = 0;

@@ -59,8 +59,14 @@ class ComputerType final : public z80::MemIoRW {
   DoResult Do();
   // One clock of the interval timer.
   void TimerClk() { TimerClks(1); }
-  // n clocks in a row with nothing in between: the same as n TimerClk calls.
-  void TimerClks(uint32_t n);
+  // n clocks in a row with nothing in between: the same as n TimerClk calls. Channel 0 raises request 4,
+  // channel 1 clocks the serial interface; nothing else sees the clocks, and raising a request twice is
+  // raising it once, so a whole run folds into counts. Inline: the pacing loop calls it before nearly
+  // every instruction.
+  void TimerClks(uint32_t n) {
+    if (pit.Ticks(0, n) != 0) pic.SetIRQ(4);
+    usart.Ticks(pit.Ticks(1, n));
+  }
   // The processor and the two counters only; memory, mapping, latches, video and chips stay.
   void Reset();
 
