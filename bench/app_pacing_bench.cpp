@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/handoff_mutex.h"
+#include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
@@ -50,7 +51,7 @@ struct Monitor {
     conf.CPMFile = rom + "CPM_v5.bin";
     config::checkConfig(conf);
     debugger = debug::NewDebugger();
-    computer = ruzoz240::NewComputer(conf, *debugger);
+    computer = ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
     // Past the start-up (screen clearing, banner) into the idle loop.
     while (computer->Cycles() < 50'000'000) computer->Do();
   }

@@ -31,7 +31,7 @@ struct BenchMachine {
     const std::vector<char> blank(0x2000, 0);
     std::ofstream(conf.MonitorFile, std::ios::binary).write(blank.data(), blank.size());
     std::ofstream(conf.CPMFile, std::ios::binary).write(blank.data(), blank.size());
-    computer = ruzoz240::NewComputer(conf, debugger);
+    computer = ruzoz240::NewComputer(conf, debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   }
   ~BenchMachine() {
     std::error_code ec;

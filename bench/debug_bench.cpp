@@ -46,7 +46,7 @@ struct Bench {
       std::ofstream(f, std::ios::binary) << std::string(0x2000, '\0');
     conf.FDC.FloppyB = (dir / "b.img").string();
     conf.FDC.FloppyC = (dir / "c.img").string();
-    computer = ruzoz240::NewComputer(conf, dbg);
+    computer = ruzoz240::NewComputer(conf, dbg, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
     computer->SetRamBytes(kLoop);
     z80::CPU s;
     s.PC = 0x100;

@@ -21,7 +21,7 @@ struct RomMachine {
     logger::SetSink([](std::string_view) {});
     conf.MonitorFile = TARVEL_BINARY_DIR "/run/rom/MON_v5.bin";
     conf.CPMFile = TARVEL_BINARY_DIR "/run/rom/CPM_v5.bin";
-    computer = ruzoz240::NewComputer(conf, debugger);
+    computer = ruzoz240::NewComputer(conf, debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   }
   ~RomMachine() { logger::SetSink(nullptr); }
   uint64_t Run(uint64_t tstates) {

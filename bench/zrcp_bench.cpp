@@ -39,7 +39,9 @@ struct Rig {
     conf.FDC.FloppyC = (dir / "c.img").string();
     logger::SetSink([](std::string_view) {});
     debugger = debug::NewDebugger();
-    machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, *debugger), *debugger);
+    machine = std::make_unique<ruzoz240::Machine>(
+        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
+        *debugger);
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();

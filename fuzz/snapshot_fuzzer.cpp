@@ -28,7 +28,7 @@ ruzoz240::ComputerType& Machine() {
     const std::vector<char> blank(0x2000, 0);
     std::ofstream(conf.MonitorFile, std::ios::binary).write(blank.data(), blank.size());
     std::ofstream(conf.CPMFile, std::ios::binary).write(blank.data(), blank.size());
-    auto c = ruzoz240::NewComputer(conf, debugger);
+    auto c = ruzoz240::NewComputer(conf, debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
     std::filesystem::remove_all(dir);
     return c;
   }();

@@ -24,6 +24,7 @@ namespace {
 struct Setup {
   std::filesystem::path dir;
   config::TarvelConfig conf;
+  ruzoz240::RomImages roms;
   Setup() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zrcp-fuzz-XXXXXX").string();
     dir = ::mkdtemp(pattern.data());
@@ -35,6 +36,7 @@ struct Setup {
     conf.FDC.FloppyB = (dir / "b.img").string();
     conf.FDC.FloppyC = (dir / "c.img").string();
     logger::SetSink([](std::string_view) {});
+    roms = ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value();
   }
 };
 
@@ -52,7 +54,7 @@ std::string tame(std::string line, const Setup& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   auto debugger = debug::NewDebugger();
-  auto computer = ruzoz240::NewComputer(setup.conf, *debugger);
+  auto computer = ruzoz240::NewComputer(setup.conf, *debugger, setup.roms);
   ruzoz240::Machine machine(std::move(computer), *debugger);
   auto dis = z80::dis::NewDisassembler(machine.UnlockedComputer());
   debug::listener::Options options;

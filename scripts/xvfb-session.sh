@@ -1,6 +1,8 @@
 # Sourced by the scripts that drive the real tarvel window (tests/app/gui_e2e.sh, scripts/measure-cpu.sh):
 # a work folder with our ROMs and a quiet tarvel.yml, a display of our own, and tarvel started on it.
-#   xvfb_session_start RUN_FOLDER   sets work and DISPLAY
+# The window's remembered settings (zoom, full screen, recent images) live in the work folder too, so
+# every session starts from the defaults and the user's own are never touched.
+#   xvfb_session_start RUN_FOLDER [PORT]   sets work and DISPLAY; with PORT the remote debugger listens there
 #   xvfb_session_tarvel EXE         sets tarvel_pid and wid (the main window), or ends the script
 # Everything it started is ended, and the work folder removed, when the sourcing script exits.
 
@@ -17,16 +19,18 @@ xvfb_session_cleanup() {
 trap xvfb_session_cleanup EXIT
 
 xvfb_session_start() {
-  local run=$1
+  local run=$1 port=${2:-}
   work=$(mktemp -d)
   cp -r "$run/rom" "$work/rom"
-  cat >"$work/tarvel.yml" <<'YML'
+  cat >"$work/tarvel.yml" <<YML
 monitorFile: rom/MON_v5.bin
 cpmFile: rom/CPM_v5.bin
 debugger:
-  enabled: false
-  port: 10000
+  enabled: $([ -n "$port" ] && echo true || echo false)
+  host: localhost
+  port: ${port:-10000}
 YML
+  export XDG_CONFIG_HOME="$work/config"
   # Xvfb picks a free display number and tells it on the given descriptor.
   exec 5<> <(:)
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &

@@ -9,6 +9,7 @@ if(TARVEL_GUI)
   # The shell: window, display, keyboard, toolbar and settings dialog.
   add_library(tarvel_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/appWindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/appMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
   target_link_libraries(tarvel_shell PUBLIC tarvel_emulator tarvel_ruzoz240 tarvel_config Qt6::Widgets)
 

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -15,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 
 #include "nanotime/nanotime.h"
 #include "settings.h"
@@ -55,33 +59,109 @@ std::string_view KeyName(int qtKey, Qt::KeyboardModifiers modifiers) {
   }
 }
 
+int FitZoom(QSize area) {
+  return std::max(1, std::min(area.width(), area.height()) / ruzoz240::kRasterSize);
+}
+
+Overlay::Overlay(QWidget* parent) : QLabel(parent), hold_(new QTimer(this)), fade_(new QVariantAnimation(this)) {
+  setObjectName("overlay");
+  setStyleSheet(
+      "QLabel#overlay { background: rgba(0, 0, 0, 190); color: white; padding: 6px 10px; "
+      "border-radius: 4px; }");
+  setWordWrap(true);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* opacity = new QGraphicsOpacityEffect(this);
+  setGraphicsEffect(opacity);
+  hold_->setSingleShot(true);
+  connect(hold_, &QTimer::timeout, this, [this] { fade_->start(); });
+  fade_->setStartValue(1.0);
+  fade_->setEndValue(0.0);
+  fade_->setDuration(kMessageFadeMs);
+  connect(fade_, &QVariantAnimation::valueChanged, this,
+          [opacity](const QVariant& v) { opacity->setOpacity(v.toDouble()); });
+  connect(fade_, &QVariantAnimation::finished, this, [this] { hide(); });
+  hide();
+}
+
+void Overlay::Show(const QString& text, bool sticky) {
+  hold_->stop();
+  fade_->stop();
+  static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(1.0);
+  setText(text);
+  sticky_ = sticky;
+  Place();
+  show();
+  raise();
+  if (!sticky) hold_->start(kMessageMs);
+}
+
+void Overlay::Clear() {
+  hold_->stop();
+  fade_->stop();
+  sticky_ = false;
+  hide();
+}
+
+void Overlay::Place() {
+  const QWidget* display = parentWidget();
+  const int margin = 8;
+  const int width = std::max(0, display->width() - 2 * margin);
+  setFixedWidth(width);
+  adjustSize();
+  move(margin, display->height() - height() - margin);
+}
+
 Display::Display(QWidget* parent)
     // 0xAARRGGBB words as the renderer writes them; every pixel is opaque, so the opaque format paints
     // without blending.
-    : QWidget(parent), image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32) {
+    : QWidget(parent),
+      image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32),
+      overlay_(new Overlay(this)) {
   image_.fill(QColor(0xEE, 0xEE, 0xEE));
   setFixedSize(ruzoz240::kRasterSize, ruzoz240::kRasterSize);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void Display::SetZoom(int zoom) {
+  zoom_ = std::max(1, zoom);
+  setFixedSize(ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_);
+  overlay_->Place();
+  update();
+}
+
 void Display::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image_, r);
+  // Without smooth transformation the painter repeats each pixel: nearest neighbour, exact at an integer
+  // zoom.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (const QRect& r : event->region()) {
+    // Only what needs painting: the raster pixels under r, drawn where they go at this zoom.
+    const QRect source(QPoint(r.left() / zoom_, r.top() / zoom_), QPoint(r.right() / zoom_, r.bottom() / zoom_));
+    painter.drawImage(QRect(source.topLeft() * zoom_, source.size() * zoom_), image_, source);
+  }
 }
 
 void Display::UpdateRows(int top, int count) {
-  update(QRect(0, top, width(), count));
+  update(QRect(0, top * zoom_, width(), count * zoom_));
 }
 
 MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-                       Programs programs)
-    : machine_(machine), config_(config), shared_(shared), meter_(shared, nanotime::Now()) {
+                       Programs programs, QSettings* settings)
+    : machine_(machine),
+      config_(config),
+      shared_(shared),
+      programs_(std::move(programs)),
+      settings_(settings),
+      meter_(shared, nanotime::Now()) {
+  if (!settings_) settings_ = ownSettings_ = new QSettings("tarvel", "tarvel", this);
   showError = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, "Error", text); };
   showSettings = [](QWidget* dialog) { dialog->show(); };
+  installFileChoosers();
 
   setWindowTitle(QString::fromUtf8(kWindowTitle));
   setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
   addShortcuts(this, machine_);
 
   const auto [width, height] = machine_.With([](ruzoz240::ComputerType& c) {
@@ -91,19 +171,26 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
 
   display_ = new Display(this);
-  auto* centre = new QWidget(this);
-  auto* centreLayout = new QHBoxLayout(centre);
+  centre_ = new QWidget(this);
+  auto* centreLayout = new QHBoxLayout(centre_);
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->addWidget(display_, 0, Qt::AlignCenter);
 
   resize(kWindowSize, kWindowSize);
 
-  toolbar_ = newToolbar(*this, machine_, shared_, programs);
+  toolbar_ = newToolbar(*this, machine_, shared_, programs_);
 
   auto* stack = new QVBoxLayout(this);
   stack->addWidget(toolbar_);
-  stack->addWidget(centre, 1);
+  stack->addWidget(centre_, 1);
   stack->addWidget(label_);
+  margins_ = stack->contentsMargins();
+  QPalette black = centre_->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  centre_->setPalette(black);
+
+  SetZoom(settings_->value("zoom", 1).toInt());
+  if (settings_->value("fullScreen", false).toBool()) setWindowState(windowState() | Qt::WindowFullScreen);
 
   paint(false);  // the first picture, before the screen loop's first frame
 }
@@ -172,6 +259,19 @@ void MainWindow::paint(bool measure) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // The window's own keys; the machine ignores all of them.
+  switch (event->key()) {
+    case Qt::Key_F11: SetFullScreen(!isFullScreen()); return;
+    case Qt::Key_F12: SaveScreenshot(); return;
+    case Qt::Key_Pause: SetPaused(!Paused()); return;
+    case Qt::Key_Insert:
+      if (event->modifiers() & Qt::ShiftModifier) {
+        Paste();
+        return;
+      }
+      break;
+    default: break;
+  }
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
     machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
@@ -192,15 +292,102 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
+void MainWindow::ShowAsRemembered() {
+  if (windowState() & Qt::WindowFullScreen) {
+    showFullScreen();
+  } else {
+    show();
+  }
+}
+
+void MainWindow::SetZoom(int zoom) {
+  zoom_ = std::clamp(zoom, 1, kMaxZoom);
+  settings_->setValue("zoom", zoom_);
+  if (isFullScreen()) return;  // full screen keeps its fit; the window gets this zoom back
+  setDisplayZoom(zoom_);
+  // The window around the raster stays as at 1x: it grows by the raster's growth.
+  const int grow = ruzoz240::kRasterSize * (zoom_ - 1);
+  resize(kWindowSize + grow, kWindowSize + grow);
+}
+
+void MainWindow::SetFullScreen(bool on) {
+  settings_->setValue("fullScreen", on);
+  if (on == isFullScreen()) return;
+  if (on) {
+    showFullScreen();
+  } else {
+    showNormal();
+  }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) applyScreenMode();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isFullScreen()) setDisplayZoom(FitZoom(size()));
+}
+
+// The layouts take the display's new size at once: the window's minimum size shrinks before a resize
+// asks for less, and the display is centred again before anything is drawn.
+void MainWindow::setDisplayZoom(int zoom) {
+  if (display_->Zoom() == zoom) return;
+  display_->SetZoom(zoom);
+  centre_->layout()->activate();
+  layout()->activate();
+}
+
+// Full screen: only the picture, at the largest zoom that fits, centred on black. In a window: the
+// toolbar and the status line around the picture at the chosen zoom.
+void MainWindow::applyScreenMode() {
+  const bool full = isFullScreen();
+  toolbar_->setVisible(!full);
+  label_->setVisible(!full);
+  layout()->setContentsMargins(full ? QMargins() : margins_);
+  centre_->setAutoFillBackground(full);  // its palette's window colour is black
+  setDisplayZoom(full ? FitZoom(size()) : zoom_);
+}
+
+bool MainWindow::Paused() const {
+  return shared_.paused.load();
+}
+
+void MainWindow::SetPaused(bool on) {
+  shared_.paused = on;
+  if (on) {
+    overlay()->Show("Paused", true);
+  } else if (overlay()->Sticky()) {
+    overlay()->Clear();
+  }
+}
+
+void MainWindow::PowerCycle() {
+  machine_.With([this](ruzoz240::ComputerType& c) { c.PowerOn(programs_.serial); });
+}
+
+void MainWindow::report(const common::Error& err, const QString& done) {
+  if (err) {
+    showError(this, QString::fromStdString(err.message()));
+  } else {
+    overlay()->Show(done);
+  }
+}
+
 void MainWindow::SaveFloppy(int drive) {
   // The machine copies the sectors under its lock and writes the file outside it.
+  const std::string file = machine_.Drive(drive).file;
   const common::Error err = machine_.SaveFloppy(drive);
-  if (err) showError(this, QString::fromStdString(err.message()));
+  report(err, QString("Saved %1: to %2").arg(QChar('B' + drive)).arg(ShownName(file)));
+  if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::LoadFloppy(int drive) {
+  const std::string file = machine_.Drive(drive).file;
   const common::Error err = machine_.LoadFloppy(drive);
-  if (err) showError(this, QString::fromStdString(err.message()));
+  report(err, QString("Loaded %1: from %2").arg(QChar('B' + drive)).arg(ShownName(file)));
+  if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::OpenSettings() {
@@ -247,7 +434,8 @@ QToolButton* button(QWidget* parent, const QString& text, const QIcon& icon, con
 
 }  // namespace
 
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, Programs programs) {
+QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared,
+                    const Programs& programs) {
   auto* bar = new QWidget(&window);
   bar->setObjectName("toolbar");
   auto* row = new QHBoxLayout(bar);
@@ -276,10 +464,10 @@ QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Sh
   };
   const QIcon download = themeIcon("go-down", QStyle::SP_ArrowDown);
   const std::pair<const char*, std::span<const uint8_t>> builtIn[] = {{"1", programs.ram1}, {"2", programs.ram2}};
-  const char* tips[] = {"Load the text editor at 0100h", "Load the system relocator at 0100h"};
+  const QString titles[] = {programs.title1, programs.title2};
   for (int i = 0; i < 2; ++i) {
     row->addWidget(separator(bar));
-    auto* b = button(bar, builtIn[i].first, download, tips[i]);
+    auto* b = button(bar, builtIn[i].first, download, QString("Load %1 at 0100h").arg(titles[i]));
     QObject::connect(b, &QToolButton::clicked, &window, loader(builtIn[i].second));
     row->addWidget(b);
   }
@@ -303,6 +491,13 @@ QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Sh
     machine.With([](ruzoz240::ComputerType& c) { c.SetCPUFrequency(ruzoz240::kFullSpeedCPUFrequency); });
   });
   row->addWidget(full);
+  // The button of the speed that is on stays pressed.
+  auto* speeds = new QButtonGroup(bar);
+  for (QToolButton* b : {normal, full}) {
+    b->setCheckable(true);
+    speeds->addButton(b);
+  }
+  (shared.fullSpeed ? full : normal)->setChecked(true);
   row->addWidget(separator(bar));
 
   auto* settings = button(bar, "", themeIcon("preferences-system", QStyle::SP_FileDialogDetailedView), "Settings");

@@ -1,10 +1,14 @@
 #pragma once
-// The main window: the toolbar, the machine's screen as a 512x512 raster and the status line, and the
-// host keyboard turned into the machine's key latch. Everything here runs on the GUI thread; every access
-// to the computer takes the machine lock.
+// The main window: the toolbar, the machine's screen as a 512x512 raster (or an integer zoom of it) and
+// the status line, the host keyboard turned into the machine's keys, and the display's context menu with
+// the disk, picture and machine actions. Everything here runs on the GUI thread; every access to the
+// computer takes the machine lock.
 
 #include <QImage>
 #include <QLabel>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -16,68 +20,140 @@
 #include "ruzoz240/machine.h"
 #include "ruzoz240/video.h"
 
+class QMenu;
 class QTimer;
+class QToolButton;
+class QVariantAnimation;
 
 namespace app {
 
 inline constexpr const char* kWindowTitle = "Океан 240.2";
 inline constexpr int kWindowSize = 600;
 inline constexpr int kFrameIntervalMs = 20;
+inline constexpr int kMaxZoom = 3;       // the zoom steps offered in a window
+inline constexpr int kRecentImages = 8;  // images remembered for the context menu
+inline constexpr int kMessageMs = 2500;  // how long a brief message stays before it fades
+inline constexpr int kMessageFadeMs = 600;
 
 // The toolkit key name the machine's key table knows a non-character key by ("Return", "Prior", "F1",
 // "KP_Enter", ...); empty for every other key.
 std::string_view KeyName(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// The two built-in program images the toolbar's "1" and "2" load at 0100h.
+// The largest integer zoom of the 512x512 raster that fits an area (at least 1).
+int FitZoom(QSize area);
+
+// The built-in program images the toolbar's "1" and "2" load at 0100h, with what they are (for the
+// tooltips), and the text the serial line holds at power-on.
 struct Programs {
   std::span<const uint8_t> ram1;
   std::span<const uint8_t> ram2;
+  QString title1 = "program 1";
+  QString title2 = "program 2";
+  std::span<const uint8_t> serial;
 };
 
-// The 512x512 raster, painted from the machine's frame.
+// A brief message over the display that fades away, or stays until replaced (a sticky one).
+class Overlay : public QLabel {
+ public:
+  explicit Overlay(QWidget* parent);
+  void Show(const QString& text, bool sticky = false);
+  void Clear();
+  bool Sticky() const { return sticky_; }
+  // Along the bottom of the display, whatever its size.
+  void Place();
+
+ private:
+  QTimer* hold_;
+  QVariantAnimation* fade_;
+  bool sticky_ = false;
+};
+
+// The raster, painted from the machine's frame: the 512x512 image at 1x, each pixel repeated zoom x zoom
+// times (nearest neighbour) above that.
 class Display : public QWidget {
  public:
   explicit Display(QWidget* parent = nullptr);
   QImage& Image() { return image_; }
-  // Repaints raster rows top .. top+count-1 on the next paint.
+  int Zoom() const { return zoom_; }
+  void SetZoom(int zoom);
+  Overlay* overlay() const { return overlay_; }
+  QSize sizeHint() const override { return {ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_}; }
+  // Repaints raster rows top .. top+count-1 (of the unzoomed raster) on the next paint.
   void UpdateRows(int top, int count);
-  QSize sizeHint() const override { return {ruzoz240::kRasterSize, ruzoz240::kRasterSize}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QImage image_;
+  int zoom_ = 1;
+  Overlay* overlay_;
 };
 
 class MainWindow : public QWidget {
  public:
+  // `settings` keeps the zoom, full screen and the recent images between runs.
   MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-             Programs programs);
+             Programs programs, QSettings* settings = nullptr);
   ~MainWindow() override;
 
   Display* display() const { return display_; }
   QLabel* label() const { return label_; }
   QWidget* toolbar() const { return toolbar_; }
+  Overlay* overlay() const { return display_->overlay(); }
 
   // Starts the 20 ms screen loop on the GUI thread.
   void StartScreenLoop();
   // One frame of the screen loop: the raster from the machine's current frame, and on every 50th frame
   // the measurement and the status line.
   void ScreenFrame();
+  // Shows the window as it was left: full screen or not.
+  void ShowAsRemembered();
 
   // How an error is shown over the window; tests replace it.
   std::function<void(QWidget* parent, const QString& text)> showError;
   // How the settings dialog is shown once built; tests replace it.
   std::function<void(QWidget* dialog)> showSettings;
+  // Asks for a file: (title, current file or folder, to save?) gives the path, or empty when cancelled.
+  // Tests replace it.
+  std::function<QString(const QString& title, const QString& start, bool save)> chooseFile;
+  // Asks which drive a file goes into ("Insert into B:" / "Insert into C:") at a global position: 0, 1,
+  // or -1 when dismissed. Tests replace it.
+  std::function<int(const QPoint& at)> chooseDrive;
+  // The folder screenshots go to; by default the user's pictures folder, or the working directory when
+  // there is none. Tests replace it.
+  std::function<QString()> screenshotFolder;
 
   // The toolbar's actions, also reachable from tests.
   void SaveFloppy(int drive);
   void LoadFloppy(int drive);
   void OpenSettings();
 
+  // The context menu's actions.
+  QMenu* NewContextMenu(QWidget* parent);  // built afresh, so it shows the drives as they are now
+  void InsertDisk(int drive, const QString& file);
+  void SaveDiskAs(int drive, const QString& file);
+  void NewBlankDisk(int drive, const QString& file);
+  QStringList RecentImages() const;
+  void PasteText(const QString& text);
+  void Paste();  // the clipboard's text
+  int Zoom() const { return zoom_; }
+  void SetZoom(int zoom);  // 1..kMaxZoom, the window grows or shrinks to fit
+  void SetFullScreen(bool on);
+  // Writes the machine's screen as a 512x512 PNG; gives its path, or empty after showing the error.
+  QString SaveScreenshot();
+  bool Paused() const;
+  void SetPaused(bool on);
+  // Power off and on: the machine restarts as at start-up; the drives keep their disks.
+  void PowerCycle();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Closing the main window ends the program even while the settings dialog is open.
   void closeEvent(QCloseEvent* event) override;
   // Tab belongs to the machine, not to focus changes.
@@ -88,11 +164,25 @@ class MainWindow : public QWidget {
   void paint(bool measure);
   // The time the machine's counts stand for; call with the machine lock held.
   int64_t countsTime() const;
+  // The window's layout for full screen or a window, and the display's zoom for it.
+  void applyScreenMode();
+  void setDisplayZoom(int zoom);
+  // Shows what a drive operation gave: the error in the dialog, or a brief message.
+  void report(const common::Error& err, const QString& done);
+  void remember(const QString& file);
+  // Asks for a drive at the cursor and inserts the file there.
+  void insertChosen(const QString& file, const QPoint& at);
+  // The file dialogs, the drive menu and the pictures folder of a real session.
+  void installFileChoosers();
 
   ruzoz240::Machine& machine_;
   const config::TarvelConfig& config_;
   emulator::Shared& shared_;
+  Programs programs_;
+  QSettings* settings_;
+  QSettings* ownSettings_ = nullptr;
   Display* display_ = nullptr;
+  QWidget* centre_ = nullptr;
   QLabel* label_ = nullptr;
   QWidget* toolbar_ = nullptr;
   QTimer* screenTimer_ = nullptr;
@@ -100,12 +190,17 @@ class MainWindow : public QWidget {
   ruzoz240::Frame frame_;
   ruzoz240::Frame shown_;  // what the raster shows now
   bool shownValid_ = false;
+  int zoom_ = 1;  // the zoom in a window; full screen takes what fits
+  QMargins margins_;
 };
+
+// How a drive's file is named in messages and menus.
+QString ShownName(const std::string& file);
 
 // The control-key shortcuts Ctrl+A .. Ctrl+Z on the window, each delivering 01h .. 1Ah.
 void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine);
 
 // The row of controls at the top of the window.
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, Programs programs);
+QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, const Programs& programs);
 
 }  // namespace app

@@ -58,7 +58,7 @@ void Meter::Measure(int64_t now, uint64_t cycles, uint64_t timerTicks) {
   const uint64_t ran = cycles >= pre_ ? cycles - pre_ : cycles;
   freq_ = Rate(ran, period);
   freqTim_ = Rate(timerTicks - preTim_, period);
-  AdjustPeriods(shared_, freq_, freqTim_);
+  if (!shared_.paused.load()) AdjustPeriods(shared_, freq_, freqTim_);
   LOG_D("Cpu clk period: {}, Timer clock period: {}, period: {:1.3f}", shared_.cpuClkPeriod.load(),
         shared_.timerClkPeriod.load(), period);
   pre_ = cycles;

@@ -59,6 +59,7 @@ struct Shared {
   std::atomic<uint64_t> timerTicks{0};
   std::atomic<bool> fullSpeed{false};
   std::atomic<bool> needReset{false};  // set by the toolbar, served and cleared by the emulator loop
+  std::atomic<bool> paused{false};     // neither the processor nor the timer runs; resets are still served
   // The time the machine's counts stand for: where the last batch left the processor's time line,
   // written under the machine lock. The counts only move in batches, so the measurement reads its time
   // from here rather than from the clock.
@@ -85,8 +86,8 @@ class Pacer {
 
   // Runs everything that has fallen due up to the current time (at most kMaxCatchUpNs of it); at full
   // speed, instructions for about kFullSpeedBatchNs of host time. Returns early after a breakpoint hit.
-  // True when full speed goes on and wants the next batch straight away. The caller holds the machine
-  // lock.
+  // While paused it runs nothing but a requested reset. True when full speed goes on and wants the next
+  // batch straight away. The caller holds the machine lock.
   template <class Target>
   bool RunBatch(Target& target);
 
@@ -146,6 +147,13 @@ class Pacer {
 template <class Target>
 bool Pacer::RunBatch(Target& target) {
   const int64_t now = clock_();
+  if (shared_.paused.load(std::memory_order_relaxed)) {
+    // Nothing falls due while paused, so nothing is owed when the pause ends.
+    cpuT_ = tmrT_ = now;
+    serveReset(target);
+    shared_.batchTime.store(now, std::memory_order_relaxed);
+    return false;
+  }
   capLag(now);
   bool more = false;
   if (shared_.fullSpeed.load(std::memory_order_relaxed)) {
@@ -292,7 +300,8 @@ class Meter {
 
   // Measures the rates since the last measurement, adjusts the periods, logs them and starts the next
   // interval. `cycles` is the computer's T-state count, `timerTicks` the shared count of timer clocks
-  // (read now when not given); pass both with the time they stand for (Shared::batchTime).
+  // (read now when not given); pass both with the time they stand for (Shared::batchTime). While paused
+  // the periods stay as they are, so the machine resumes at its speed.
   void Measure(int64_t now, uint64_t cycles);
   void Measure(int64_t now, uint64_t cycles, uint64_t timerTicks);
 

@@ -59,8 +59,13 @@ int main(int argc, char** argv) {
   // The debugger, the machine and the disassembler stay alive until the process has ended: the remote
   // debugger's threads are never stopped, so they must never see these destroyed on the way out.
   debug::Debugger& debugger = *debug::NewDebugger().release();
-  // Loads both ROM images; a missing or short one ends the process with status 1.
-  ruzoz240::Machine& machine = *new ruzoz240::Machine(ruzoz240::NewComputer(conf, debugger), debugger);
+  // A ROM image that cannot be read, or is short, ends the process with status 1.
+  auto roms = ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile);
+  if (!roms) {
+    LOG_F("{}", roms.error().message());
+    return 1;
+  }
+  ruzoz240::Machine& machine = *new ruzoz240::Machine(ruzoz240::NewComputer(conf, debugger, *roms), debugger);
 
   // The machine receives the built-in HEX text over its serial line like any other data.
   machine.With([](ruzoz240::ComputerType& c) { c.SetSerialBytes(resources::SerialBytes()); });
@@ -73,8 +78,10 @@ int main(int argc, char** argv) {
 
   // The toolkit only from here on: failures above never need a display.
   QApplication application(argc, argv);
-  app::MainWindow window(machine, conf, emulator::SharedState(),
-                         app::Programs{resources::RamBytes1(), resources::RamBytes2()});
+  app::MainWindow window(
+      machine, conf, emulator::SharedState(),
+      app::Programs{resources::RamBytes1(), resources::RamBytes2(), QString::fromUtf8(resources::RamTitle1()),
+                    QString::fromUtf8(resources::RamTitle2()), resources::SerialBytes()});
 
   // A step that stopped at a breakpoint is told to the remote client; the loop holds the machine lock.
   emulator::Pacer pacer(emulator::SharedState(), nanotime::Now, [&machine](uint16_t value, uint8_t kind) {
@@ -99,7 +106,7 @@ int main(int argc, char** argv) {
     LOG_W("No pipe for the quit signals ({}): SIGTERM and SIGINT end the process at once", std::strerror(errno));
   }
 
-  window.show();
+  window.ShowAsRemembered();
   const int status = application.exec();
 
   // Nothing is saved on the way out.

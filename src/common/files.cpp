@@ -121,13 +121,6 @@ Result<Bytes> readAll(const std::string& path, size_t limit, Beyond beyond) {
 
 }  // namespace
 
-std::string Excerpt(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return std::string(text);
-  size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "…";
-}
-
 // ---- reading ----
 
 Result<InputFile> InputFile::Open(const std::string& path) {

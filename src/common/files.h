@@ -24,15 +24,9 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/text.h"
 
 namespace common::files {
-
-// At most this much of a piece of outside input is quoted in an error text.
-inline constexpr size_t kQuoteLimit = 100;
-
-// The text itself when it is short; otherwise its first kQuoteLimit bytes (never cutting a UTF-8
-// sequence) followed by "…".
-std::string Excerpt(std::string_view text, size_t limit = kQuoteLimit);
 
 // A regular file open for reading; closed with the object.
 class InputFile {

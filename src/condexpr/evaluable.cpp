@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "condexpr/functions.h"
 #include "condexpr/nodes.h"
 
@@ -15,7 +16,8 @@ uint32_t maxDepth(const std::vector<EvaluablePtr>& nodes) {
 }
 
 common::Error kindError(std::string_view expected, const Value& v) {
-  return common::Error(fmt::format("expected {} but got {} ({})", expected, ToText(v), KindName(v.kind)));
+  return common::Error(
+      fmt::format("expected {} but got {} ({})", expected, common::Excerpt(ToText(v)), KindName(v.kind)));
 }
 }  // namespace
 
@@ -79,7 +81,7 @@ Value VarNode::Eval(const Context* param, common::Error& err) const {
     if (kv.failed()) return kv;
     if (&k == &keys_.front()) first = kv;
   }
-  err = common::Error(fmt::format("unknown parameter '{}' on {}", ToText(first), KindName(base.kind)));
+  err = common::Error(fmt::format("unknown parameter '{}' on {}", common::Excerpt(ToText(first)), KindName(base.kind)));
   return Value::Failed();
 }
 
@@ -111,7 +113,7 @@ Value CallNode::Eval(const Context* param, common::Error& err) const {
     return f;
   }
   if (f.kind != Kind::Func) {
-    err = common::Error(fmt::format("could not call '{}' type {}", name_, KindName(f.kind)));
+    err = common::Error(fmt::format("could not call '{}' type {}", common::Excerpt(name_), KindName(f.kind)));
     return Value::Failed();
   }
   return CallBuiltin(f.u, args_, param, err);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "condexpr/parser.h"
 #include "condexpr/unicode.h"
 
@@ -148,8 +149,8 @@ common::Result<EvaluablePtr> Language::NewEvaluable(std::string_view expression)
   if (!r) {
     const Position at = p.scanner().TokenPos();
     const Position end = p.scanner().Pos();
-    return common::fail(fmt::format("parsing error: {}\t:{}:{} - {}:{} {}", expression, at.line, at.column, end.line,
-                                    end.column, r.error().message()));
+    return common::fail(fmt::format("parsing error: {}\t:{}:{} - {}:{} {}", common::Excerpt(expression), at.line,
+                                    at.column, end.line, end.column, r.error().message()));
   }
   return r;
 }

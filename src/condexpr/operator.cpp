@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/text.h"
 #include "condexpr/operators.h"
 
 namespace condexpr::ops {
@@ -118,7 +119,7 @@ bool OrShortCircuit(const Value& l, Value& out) {
 Value Negate(const Value& v, common::Error& err) {
   uint64_t n;
   if (!convertToUint(v, n)) {
-    err = common::Error(fmt::format("unexpected {}({}) expected number", ToText(v), KindName(v.kind)));
+    err = common::Error(fmt::format("unexpected {}({}) expected number", common::Excerpt(ToText(v)), KindName(v.kind)));
     return Value::Failed();
   }
   return Value::Number(0 - n);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "common/text.h"
+
 namespace condexpr {
 
 std::string_view KindName(Kind k) {
@@ -63,7 +65,7 @@ bool underscoreOK(std::string_view s) {
 }  // namespace
 
 common::Result<uint64_t> ParseUint(std::string_view text, int base, int bits) {
-  auto syntax = [&] { return common::fail(fmt::format("parsing \"{}\": invalid syntax", text)); };
+  auto syntax = [&] { return common::fail(fmt::format("parsing \"{}\": invalid syntax", common::Excerpt(text))); };
   std::string_view s = text;
   if (s.empty()) return syntax();
   bool prefixed = base == 0;
@@ -103,7 +105,7 @@ common::Result<uint64_t> ParseUint(std::string_view text, int base, int bits) {
     }
     if (d >= static_cast<unsigned>(base)) return syntax();
     if (n > (maxVal - d) / static_cast<unsigned>(base)) {
-      return common::fail(fmt::format("parsing \"{}\": value out of range", text));
+      return common::fail(fmt::format("parsing \"{}\": value out of range", common::Excerpt(text)));
     }
     n = n * static_cast<unsigned>(base) + d;
   }

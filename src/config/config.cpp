@@ -2,12 +2,7 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
+#include "common/files.h"
 #include "logger/logger.h"
 
 namespace config {
@@ -32,7 +27,7 @@ std::string Where(const YAML::Node& node) {
 }
 
 std::string Shown(const YAML::Node& node) {
-  if (node.IsScalar()) return "\"" + node.Scalar() + "\"";
+  if (node.IsScalar()) return "\"" + common::Excerpt(node.Scalar()) + "\"";
   if (node.IsMap()) return "a mapping";
   if (node.IsSequence()) return "a sequence";
   return "a value";
@@ -111,12 +106,6 @@ common::Error Decode(const YAML::Node& root, TarvelConfig& c) {
   return err;
 }
 
-std::string ReadError(int errnum) {
-  std::string text = std::strerror(errnum);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return std::string("open ") + kConfigFile + ": " + text;
-}
-
 }  // namespace
 
 TarvelConfig TarvelConfig::Clone() const {
@@ -163,21 +152,18 @@ common::Result<TarvelConfig> ParseConfig(std::string_view yamlText) {
   return conf;
 }
 
+common::Result<TarvelConfig> ReadConfig(const std::string& path) {
+  auto text = common::files::ReadText(path, kConfigFileLimit);
+  if (!text) return common::fail("Can not open config file: " + text.error().message());
+  auto conf = ParseConfig(*text);
+  if (!conf) return common::fail("Config file error: " + conf.error().message());
+  return conf;
+}
+
 void LoadConfig() {
-  std::ifstream in(kConfigFile, std::ios::binary);
-  if (!in) {
-    LOG_P("Can not open config file: {}", ReadError(errno));
-    return;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    LOG_P("Can not open config file: {}", ReadError(errno));
-    return;
-  }
-  auto conf = ParseConfig(text.str());
+  auto conf = ReadConfig(kConfigFile);
   if (!conf) {
-    LOG_P("Config file error: {}", conf.error().message());
+    LOG_P("{}", conf.error().message());
     return;
   }
   gCurrent = std::move(*conf);

@@ -2,6 +2,7 @@
 // The configuration record, read once at start-up from "tarvel.yml" in the working directory and
 // read-only afterwards. Keys are matched exactly, in the letter case shown; unknown keys are ignored.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 namespace config {
 
 inline constexpr const char* kConfigFile = "tarvel.yml";
+// A configuration is a few hundred bytes; anything past this is not one.
+inline constexpr size_t kConfigFileLimit = 1 << 20;
 inline constexpr int64_t kDefaultPort = 10000;
 // The name under which the local machine reaches itself.
 inline constexpr const char* kLoopbackHost = "localhost";
@@ -48,6 +51,11 @@ void checkConfig(TarvelConfig& conf);
 // Decodes a YAML text into a fresh record and completes it with checkConfig. A syntax error or a value of
 // the wrong type is given back with the decoder's text.
 common::Result<TarvelConfig> ParseConfig(std::string_view yamlText);
+
+// Reads and decodes a configuration file of at most kConfigFileLimit bytes. The error text is the whole
+// level P line: "Can not open config file: ..." when the file cannot be read (missing, not a regular
+// file, too large), "Config file error: ..." when it does not decode.
+common::Result<TarvelConfig> ReadConfig(const std::string& path);
 
 // Reads "tarvel.yml" from the working directory and makes it the current configuration. A missing,
 // unreadable or malformed file ends the process right after its level P line.

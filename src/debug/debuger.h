@@ -4,7 +4,9 @@
 // changes while the emulator walks it.
 //
 // States: Off (stepMode false), Step (stepMode, not runMode: one instruction per requested step) and
-// Run (stepMode and runMode: every instruction, with breakpoint checks).
+// Run (stepMode and runMode: every instruction, with breakpoint checks). In step mode the computer's Do
+// hands its step to Step (debug/stepmode.h); the breakpoint checks of the Run state go through the plan
+// of debug/breakpoint/plan.h.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "common/error.h"
 #include "debug/breakpoint/breakpoint.h"
+#include "debug/breakpoint/plan.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
 
@@ -30,6 +33,15 @@ struct BreakpointCheck {
 struct MemBreakpointCheck {
   bool hit = false;
   uint16_t address = 0;
+  uint8_t kind = 0;
+};
+
+// What one call of Step did: (0, 0, 0) nothing, no step was due; (0, n, 0) breakpoint n holds and the
+// instruction was not run; (t, 0, 0) an instruction of t T-states ran; (t, address, kind) it ran and one
+// of its accesses matched a memory breakpoint.
+struct StepResult {
+  uint32_t tstates = 0;
+  uint16_t value = 0;
   uint8_t kind = 0;
 };
 
@@ -78,34 +90,13 @@ class Debugger {
   // The breakpoint stored under number, or nullptr.
   const breakpoint::Breakpoint* Breakpoint(uint16_t number) const;
   // The table in ascending number.
-  const std::vector<std::pair<uint16_t, breakpoint::Breakpoint>>& Breakpoints() const { return breakpoints_; }
+  const breakpoint::Table& Breakpoints() const { return breakpoints_; }
+  // What the Run state precomputed from the table.
+  const breakpoint::BreakpointPlan& Plan() const { return plan_; }
 
   // Walks the table in ascending number; the first breakpoint that holds past its pass count stops the
   // machine (run mode off). Nothing is looked at unless breakpoints are on and the machine runs.
   BreakpointCheck CheckBreakpoints(const breakpoint::Context& ctx);
-  // Would CheckBreakpoints look at any breakpoint? Lets the caller skip building a context.
-  bool WillCheckBreakpoints() const { return breakpointsEnabled_ && runMode_ && !breakpoints_.empty(); }
-  // False while every enabled breakpoint is a PC breakpoint: then a context holding only PC will do.
-  bool NeedsFullContext() const { return needsFullContext_; }
-  // While every enabled breakpoint is a PC breakpoint: does one of them name this address? Where none
-  // does, CheckBreakpoints would find nothing, so the caller may skip it.
-  bool PCMarked(uint16_t pc) const { return (pcMarks_[pc >> 6] >> (pc & 63)) & 1; }
-  // True when every enabled breakpoint is answered by the probes and MayHold can rule them all out.
-  bool ProbesDecide() const { return anyTabled_; }
-  // The register slots the probes read.
-  uint32_t ProbeNeeds() const { return probeNeeds_; }
-  // With ProbesDecide, on a context holding the ProbeNeeds registers: false when no enabled breakpoint
-  // holds, so CheckBreakpoints would find nothing; true when one may (CheckBreakpoints then decides, on a
-  // full context).
-  bool MayHold(const breakpoint::Context& ctx) const {
-    const uint8_t* b = ctx.bytes();
-    // The byte probes come from tables, one lookup per register (all flag probes share F's).
-    uint64_t bits = wordPairBits(b) ^ wordPairInvert_;
-    for (size_t i = 0; i < byteRegs_.size(); ++i) bits |= byteTables_[i * 256 + b[byteRegs_[i]]];
-    return (anyTable_[bits >> 6] >> (bits & 63)) & 1;
-  }
-  // A context the stepping loop refills each step instead of building one.
-  breakpoint::Context& StepContext() { return stepContext_; }
 
   // Memory breakpoints: kind 1 read, 2 write, 3 either, 0 none, per address. A range running past FFFFh
   // stops at FFFFh.
@@ -137,10 +128,15 @@ class Debugger {
   std::optional<z80::CPU> CpuHistory(int64_t index) const;
   void CpuHistoryClear();
 
+  // The step-mode path of the computer's Do, over its core (a z80::core::Z80T) and the memory reader
+  // that breakpoint conditions see. Defined in debug/stepmode.h.
+  template <class Core>
+  StepResult Step(Core& cpu, condexpr::MemReader readMem, void* memOpaque);
+
  private:
   MemBreakpointCheck matchMemBreakpoints(const z80::core::MemAccessLog& accessMap);
-  std::pair<uint16_t, breakpoint::Breakpoint>* find(uint16_t number);
-  const std::pair<uint16_t, breakpoint::Breakpoint>* find(uint16_t number) const;
+  breakpoint::Table::value_type* find(uint16_t number);
+  const breakpoint::Table::value_type* find(uint16_t number) const;
 
   bool stepMode_ = false;
   bool doStep_ = false;
@@ -148,78 +144,15 @@ class Debugger {
   uint64_t runInst_ = 0;
   bool breakpointsEnabled_ = false;
 
-  // Rebuilds what the per-step walk precomputes from the table.
-  void updateNeeds();
-  void buildTests();
-  BreakpointCheck checkPlanned(const breakpoint::Context& ctx);
+  // Would CheckBreakpoints look at any breakpoint? Lets the step skip building a context.
+  bool willCheckBreakpoints() const { return breakpointsEnabled_ && runMode_ && !breakpoints_.empty(); }
   BreakpointCheck checkEach(const breakpoint::Context& ctx);
   // A breakpoint that holds: counts a pass, or, with its pass count used up, stops the machine.
   bool stopsAt(breakpoint::Breakpoint& bp);
 
-  std::vector<std::pair<uint16_t, breakpoint::Breakpoint>> breakpoints_;  // sorted by number
-  bool needsFullContext_ = false;
-  std::array<uint64_t, 0x10000 / 64> pcMarks_{};  // the enabled PC breakpoints' addresses
-  // The enabled breakpoints in ascending number. One whose test is a truth table over register probes
-  // (PC and SP breakpoints, most conditions) reads its answer from the bits of probes_, all computed
-  // in one pass; the others are asked through Hit.
-  struct Planned {
-    uint32_t index;  // into breakpoints_
-    bool tabled;
-    uint8_t first, count;  // its probes
-    uint64_t table;
-  };
-  std::vector<Planned> plan_;
-  std::vector<condexpr::FlatCode::Probe> probes_;
-  uint32_t probeNeeds_ = 0;  // register slots the probes read
-  // probes_ again, sorted by how the value is read so each loop is free of branches. Every test becomes
-  // "v - lo < width" (unsigned), bit pos of the probe bits, then flipped where invert_ says.
-  struct ByteTest {
-    uint8_t off, mask, pos;
-    uint32_t lo, width;
-  };
-  struct WordTest {
-    uint8_t off, pos;
-    uint32_t lo, width;
-  };
-  struct PairTest {
-    uint8_t lo8, hi8, pos;
-    uint16_t mask;
-    uint32_t lo, width;
-  };
-  std::vector<ByteTest> byteTests_;
-  std::vector<WordTest> wordTests_;
-  std::vector<PairTest> pairTests_;
-  uint64_t invert_ = 0;
-  // With every enabled breakpoint tabled and few probes: bit i says whether some breakpoint's table
-  // holds for probe bits i, so a step where none holds costs one lookup.
-  bool anyTabled_ = false;
-  std::vector<uint64_t> anyTable_;
-  static constexpr size_t kMaxAnyProbes = 12;
-  // With anyTabled_: for each byte register the probes read, the probe bits (flips applied) for each of
-  // its 256 values; there are at most kMaxAnyProbes bits.
-  std::vector<uint8_t> byteRegs_;
-  std::vector<uint16_t> byteTables_;
-  uint64_t wordPairInvert_ = 0;
-  uint64_t probeBits(const uint8_t* b) const {
-    uint64_t bits = 0;
-    for (const ByteTest& t : byteTests_)
-      bits |= uint64_t{(static_cast<uint32_t>(b[t.off] & t.mask) - t.lo) < t.width} << t.pos;
-    return (bits | wordPairBits(b)) ^ invert_;
-  }
-  uint64_t wordPairBits(const uint8_t* b) const {
-    uint64_t bits = 0;
-    for (const WordTest& t : wordTests_) {
-      uint16_t w;
-      __builtin_memcpy(&w, b + t.off, sizeof w);
-      bits |= uint64_t{(uint32_t{w} - t.lo) < t.width} << t.pos;
-    }
-    for (const PairTest& t : pairTests_) {
-      const auto v = static_cast<uint32_t>((b[t.lo8] | b[t.hi8] << 8) & t.mask);
-      bits |= uint64_t{(v - t.lo) < t.width} << t.pos;
-    }
-    return bits;
-  }
-  breakpoint::Context stepContext_;
+  breakpoint::Table breakpoints_;
+  breakpoint::BreakpointPlan plan_;
+  breakpoint::Context stepContext_;  // refilled by each checked step instead of built afresh
   bool cpuHistoryEnabled_ = false;
   bool cpuHistoryStarted_ = false;
   int64_t cpuHistoryMaxSize_ = 0;

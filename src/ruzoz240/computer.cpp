@@ -1,5 +1,7 @@
 #include "ruzoz240/computer.h"
 
+#include "debug/debuger.h"
+#include "debug/stepmode.h"
 #include "logger/logger.h"
 #include "z80/core/cpu_impl.h"
 
@@ -7,14 +9,25 @@ template class z80::core::Z80T<ruzoz240::ComputerType>;
 
 namespace ruzoz240 {
 
-ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg)
+namespace {
+
+// PEEK and PEEKW in breakpoint conditions read memory as the processor sees it.
+uint8_t readMemory(void* self, uint16_t address) {
+  return static_cast<ComputerType*>(self)->MemRead(address);
+}
+
+}  // namespace
+
+ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg, const RomImages& roms)
     : cpu(*this), fdc(fdc::NewFDC(config)), debugger(dbg) {
-  memory.Init(config.MonitorFile, config.CPMFile);
+  // Start-up has checked the images; a caller that did not gets blank ROMs and this line.
+  if (common::Error err = memory.Load(roms.monitor, roms.cpm)) LOG_E("{}", err.message());
   vRAM = &memory.Block(3);
 }
 
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger) {
-  return std::make_unique<ComputerType>(config, debugger);
+std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
+                                          const RomImages& roms) {
+  return std::make_unique<ComputerType>(config, debugger, roms);
 }
 
 DoResult ComputerType::Do() {
@@ -24,10 +37,50 @@ DoResult ComputerType::Do() {
   return {t, 0, 0};
 }
 
+// Out of line, so that the common path of Do stays as small as without a debugger.
+[[gnu::noinline]] DoResult ComputerType::doStepMode() {
+  const debug::StepResult r = debugger.Step(cpu, readMemory, this);
+  // A memory-breakpoint stop reports the instruction's T-states but leaves the counters as they were.
+  if (r.kind == 0) addTStates(r.tstates);
+  return {r.tstates, r.value, r.kind};
+}
+
+condexpr::Context ComputerType::getContext() {
+  condexpr::Context ctx;
+  debug::FillContext(ctx, cpu, readMemory, this);
+  return ctx;
+}
+
 void ComputerType::Reset() {
   cpu.Reset();
   cycles = 0;
   tstatesPartial = 0;
+}
+
+void ComputerType::PowerOn(std::span<const uint8_t> serialText) {
+  memory.PowerOn();
+  cpu.Reset();
+  ioPorts.fill(0);
+  cycles = 0;
+  tstatesPartial = 0;
+  dd17EnableOut = false;
+  colorMode = false;
+  screenWidth = kMonoWidth;
+  screenHeight = kScreenHeight;
+  vRAM = &memory.Block(3);
+  palette = 0;
+  bgColor = 0;
+  pit = pit::I8253{};
+  usart = usart::I8251{};
+  pic.Reset();
+  fdc->PowerOn();
+  vShift = 0;
+  hShift = 0;
+  keyHead = 0;
+  keyCount = 0;
+  keyRead = true;
+  keyLatchedAt = 0;
+  usart.SetRxBytes(serialText);
 }
 
 std::string_view ComputerType::DebuggerState() const {

@@ -12,15 +12,19 @@
 #include "common/error.h"
 #include "condexpr/context.h"
 #include "config/config.h"
-#include "debug/debuger.h"
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/memory.h"
 #include "ruzoz240/pic/pic.h"
 #include "ruzoz240/pit/pit.h"
+#include "ruzoz240/snapshot.h"
 #include "ruzoz240/usart/usart.h"
 #include "ruzoz240/video.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
+
+namespace debug {
+class Debugger;
+}
 
 namespace ruzoz240 {
 
@@ -35,15 +39,16 @@ struct DoResult {
 };
 
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
+// Host keys waiting for the running program: about a minute of fast typing, or a long paste.
+inline constexpr size_t kKeyQueueSize = 4096;
+// A key the program does not read makes way for the next one after 100 ms of the machine's time.
+inline constexpr uint64_t kKeyWaitTStates = kNormalCPUFrequency / 10;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
-inline constexpr size_t kSnapshotMemoryChars = 2 * 0x10000;
-// A saved snapshot is about 130 KB; even written with every character escaped it stays below this.
-inline constexpr size_t kSnapshotFileLimit = 4 << 20;
 
 class ComputerType final : public z80::MemIoRW {
  public:
   // Use NewComputer.
-  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger);
+  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger, const RomImages& roms);
   ComputerType(const ComputerType&) = delete;
   ComputerType& operator=(const ComputerType&) = delete;
 
@@ -60,15 +65,21 @@ class ComputerType final : public z80::MemIoRW {
   // One clock of the interval timer.
   void TimerClk() { TimerClks(1); }
   // n clocks in a row with nothing in between: the same as n TimerClk calls. Channel 0 raises request 4,
-  // channel 1 clocks the serial interface; nothing else sees the clocks, and raising a request twice is
-  // raising it once, so a whole run folds into counts. Inline: the pacing loop calls it before nearly
-  // every instruction.
+  // channel 1 clocks the serial interface, and a waiting key is let in; nothing else sees the clocks,
+  // raising a request twice is raising it once, and a key let in waits for the program (no instruction
+  // runs within the run), so a whole run folds into counts and one look at the key queue. Inline: the
+  // pacing loop calls it before nearly every instruction.
   void TimerClks(uint32_t n) {
     if (pit.Ticks(0, n) != 0) pic.SetIRQ(4);
     usart.Ticks(pit.Ticks(1, n));
+    if (keyCount != 0) nextKey();
   }
   // The processor and the two counters only; memory, mapping, latches, video and chips stay.
   void Reset();
+  // Power off and on: everything as NewComputer made it (the ROM blocks as loaded, the key queue empty),
+  // with the serial receiver holding `serialText` again, as start-up leaves it. The drives keep their
+  // disks and files; the debugger and the reported frequency are the host's and stay.
+  void PowerOn(std::span<const uint8_t> serialText);
 
   uint64_t Cycles() const { return cycles; }
   uint64_t TStatesPartial() const { return tstatesPartial; }
@@ -87,10 +98,19 @@ class ComputerType final : public z80::MemIoRW {
   void SetSerialBytes(std::span<const uint8_t> bytes);
   void SetRamBytes(std::span<const uint8_t> bytes) { memory.SetRamBytes(bytes); }
 
-  // Keyboard: one code latch (port 40h) and interrupt request 1; a new key overwrites the latch.
+  // Keyboard: one code latch (port 40h) and interrupt request 1. Host keys wait in a queue of
+  // kKeyQueueSize and reach the latch one at a time, each raising request 1: the next one once the
+  // running program has read port 40h, or after kKeyWaitTStates when it does not read it. A key that finds
+  // the queue empty and the latch read goes in at once. A key that finds the queue full is dropped.
   void PutKey(std::string_view keyName);
+  // Code points up to FFh give their low 8 bits, the Cyrillic letters their KOI-8 codes; others nothing.
   void PutRune(char32_t character);
   void PutCtrlKey(uint8_t code);
+  // Types a text as PutRune would, except that LF, CR and CR LF each give 0Dh, a tab 09h, and the other
+  // control characters nothing. Gives how many characters were taken: all of them, unless the queue
+  // filled up.
+  size_t PutText(std::u32string_view text);
+  size_t QueuedKeys() const { return keyCount; }
 
   // Video.
   Color GetPixel(uint16_t x, uint16_t y) const { return PixelColor(vRAM->memory.data(), VideoRegisters(), x, y); }
@@ -99,11 +119,15 @@ class ComputerType final : public z80::MemIoRW {
   VideoRegs VideoRegisters() const { return {colorMode, palette, bgColor, vShift, hShift}; }
   const RamBlock& VideoBlock() const { return *vRAM; }
 
-  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing.
+  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing. These read and
+  // write the file with the computer in hand: the machine lock's holder should rather take or apply
+  // the snapshot under the lock and leave the file to ReadSnapshot and WriteSnapshot (Machine does).
   common::Error SaveSnapshot(const std::string& fileName) const;
   common::Error LoadSnapshot(const std::string& fileName);
-  // The same from a snapshot's text.
   common::Error LoadSnapshotText(std::string_view text);
+  // The registers and the bytes the window table shows now; loading writes them back the same way.
+  Snapshot TakeSnapshot() const;
+  void ApplySnapshot(const Snapshot& snapshot);
   // Writes the visible bytes start .. start+length-1 to "dump.dat"; outcomes are logged.
   void Dump(uint16_t start, uint16_t length) const;
 
@@ -120,19 +144,29 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t IOPort(uint8_t port) const { return ioPorts[port]; }
   bool DD17EnableOut() const { return dd17EnableOut; }
 
-  // The breakpoint conditions' view of the registers and memory (defined with the step-mode path).
+  // The breakpoint conditions' view of the registers and memory.
   condexpr::Context getContext();
 
+  // The "memory" text of a snapshot taken now.
   std::string memoryAsHexStr() const;
-  common::Error restoreMemoryFromHex(std::string_view text);
 
  private:
-  // The step-mode path; lives in computer_debug.cpp with the debugger's logic.
+  // Do in step mode: the debugger's step path (debug/stepmode.h) over this machine's core.
   DoResult doStepMode();
   // Adds an executed instruction's T-states to both counters.
   void addTStates(uint32_t t) {
     cycles += t;
     tstatesPartial += t;
+  }
+
+  // The key queue: a ring of entries, each a code with kCtrlKey when it clears bits 7-6 of latch 41h.
+  static constexpr uint16_t kCtrlKey = 0x100;
+  bool queueKey(uint16_t entry);
+  void latchKey(uint16_t entry);
+  void nextKey();
+  uint8_t readKeyLatch() {
+    keyRead = true;
+    return ioPorts[0x40];
   }
 
   z80::core::Z80T<ComputerType> cpu;
@@ -155,11 +189,21 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t hShift = 0;
   uint32_t cpuFrequency = kNormalCPUFrequency;
   debug::Debugger& debugger;
+  std::array<uint16_t, kKeyQueueSize> keyQueue{};
+  size_t keyHead = 0;         // the oldest waiting key
+  size_t keyCount = 0;        // keys waiting
+  bool keyRead = true;        // the program has read port 40h since the last key was latched
+  uint64_t keyLatchedAt = 0;  // cycles when it was latched
 };
 
-// Builds the machine: memory from the configured ROM images (a missing or short image ends the process
-// with a level F line), the core in its reset state, the chips in their power-on state.
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger);
+// The byte a typed character gives the machine, or -1 for none: the low 8 bits up to FFh, the KOI-8
+// code of a Cyrillic letter (А-Я, а-я, Ё, ё).
+int RuneCode(char32_t character);
+
+// Builds the machine: memory from the two ROM images (ReadRomImages), the core in its reset state, the
+// chips in their power-on state, the floppy controller with the configured image paths.
+std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
+                                          const RomImages& roms);
 
 }  // namespace ruzoz240
 

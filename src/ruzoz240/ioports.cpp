@@ -13,7 +13,7 @@ uint8_t ComputerType::IORead(uint16_t port) {
     case 0x23: return fdc->Data();
     case 0x24: return fdc->Drq();
     case 0x25: return fdc->GetFloppy();
-    case 0x40: return ioPorts[0x40];
+    case 0x40: return readKeyLatch();
     case 0x41: return ioPorts[0x41];
     case 0x80: return pic.IRR();
     case 0x81: return pic.CSW();

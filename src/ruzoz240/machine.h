@@ -7,8 +7,6 @@
 // whole operation, through With(). At full speed the emulator thread takes the lock back right after each
 // batch; the lock counts its waiters, so the loop can let them in first (see emulator::RunLoop).
 
-#include <fmt/format.h>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +17,7 @@
 #include "common/handoff_mutex.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
+#include "ruzoz240/snapshot.h"
 
 namespace ruzoz240 {
 
@@ -36,29 +35,38 @@ class Machine {
     return std::forward<F>(f)(*computer_);
   }
 
-  // Floppy image files are read and written outside the lock: the sectors are copied under it.
-  common::Error SaveFloppy(int drive) {
-    if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
-    auto disk = std::make_unique<fdc::Disk>();
+  // Floppy image files are read and written outside the lock: the sectors are copied under it. Drive 0
+  // is B, drive 1 is C.
+  //
+  // To and from the drive's own file. A short image loads what it holds, as the controller's own load
+  // does; a file that cannot be opened changes nothing.
+  common::Error SaveFloppy(int drive);
+  common::Error LoadFloppy(int drive);
+  // Saves a drive to another file, which becomes the drive's file.
+  common::Error SaveFloppyAs(int drive, const std::string& file);
+  // Loads a drive from any image file as LoadFloppy does; unless it could not be opened, it becomes the
+  // drive's file: the drive's saves go there and its loads come from there.
+  common::Error InsertFloppy(int drive, const std::string& file);
+  // Writes a blank image (737,280 bytes of E5h, an empty disk) to the file and inserts it.
+  common::Error NewBlankFloppy(int drive, const std::string& file);
+
+  struct DriveState {
     std::string file;
-    With([&](ComputerType& c) {
-      *disk = c.Fdc().Sectors(drive);
-      file = c.Fdc().FloppyFile(drive);
-    });
-    return fdc::saveFloppy(*disk, file);
+    bool modified = false;  // the software wrote to it after its last load or save
+  };
+  DriveState Drive(int drive);
+
+  // Snapshot files are read, decoded, encoded and written outside the lock; it is held only to take the
+  // registers and memory or to apply them. A load that fails changes nothing.
+  common::Error SaveSnapshot(const std::string& fileName) {
+    const Snapshot snap = With([](ComputerType& c) { return c.TakeSnapshot(); });
+    return WriteSnapshot(fileName, snap);
   }
-  // A short image loads what it holds, as the controller's own load does.
-  common::Error LoadFloppy(int drive) {
-    if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
-    auto disk = std::make_unique<fdc::Disk>();
-    std::string file;
-    With([&](ComputerType& c) {
-      *disk = c.Fdc().Sectors(drive);
-      file = c.Fdc().FloppyFile(drive);
-    });
-    common::Error err = fdc::loadFloppy(*disk, file);
-    With([&](ComputerType& c) { c.Fdc().SetSectors(drive, *disk); });
-    return err;
+  common::Error LoadSnapshot(const std::string& fileName) {
+    auto snap = ReadSnapshot(fileName);
+    if (!snap) return snap.error();
+    With([&](ComputerType& c) { c.ApplySnapshot(*snap); });
+    return {};
   }
 
   // For the emulator thread's batch lock.

@@ -1,29 +1,15 @@
 #include "ruzoz240/memory.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
 #include <vector>
 
+#include "common/files.h"
 #include "logger/logger.h"
 
 namespace ruzoz240 {
 namespace {
 
 constexpr uint8_t kRamFill = 0x3F;
-
-common::Result<std::vector<uint8_t>> ReadRom(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return common::fail(fmt::format("open {}: {}", file, std::strerror(errno)));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return common::fail(fmt::format("read {}: {}", file, std::strerror(errno)));
-  if (bytes.size() < kRomImageSize) {
-    return common::fail(
-        fmt::format("ROM image {} holds {} bytes, at least {} are needed", file, bytes.size(), kRomImageSize));
-  }
-  return bytes;
-}
 
 void FillRam(std::array<RamBlock, kRamBlocks>& ram) {
   for (size_t n = 0; n < kRamBlocks; ++n) {
@@ -34,34 +20,58 @@ void FillRam(std::array<RamBlock, kRamBlocks>& ram) {
 
 }  // namespace
 
+common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file) {
+  auto bytes = common::files::ReadBytes(file, kRomImageSize, common::files::Beyond::Ignore);
+  if (!bytes) return bytes;
+  if (bytes->size() < kRomImageSize) {
+    return common::fail(fmt::format("ROM image {} holds {} bytes, at least {} are needed", common::Excerpt(file),
+                                    bytes->size(), kRomImageSize));
+  }
+  return bytes;
+}
+
+common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile) {
+  auto monitor = ReadRomImage(monitorFile);
+  if (!monitor) return std::unexpected(monitor.error());
+  auto cpm = ReadRomImage(cpmFile);
+  if (!cpm) return std::unexpected(cpm.error());
+  return RomImages{std::move(*monitor), std::move(*cpm)};
+}
+
 Memory::Memory() : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()) {
   FillRam(*allMemory_);
-  rom0_.id = kRom0Id;
-  rom1_.id = kRom1Id;
+  rom0_.id = loadedRom0_.id = kRom0Id;
+  rom1_.id = loadedRom1_.id = kRom1Id;
   Configure(0x20);
 }
 
-common::Error Memory::Load(const std::string& monitorFile, const std::string& cpmFile) {
-  auto monitor = ReadRom(monitorFile);
-  if (!monitor) return monitor.error();
-  auto cpm = ReadRom(cpmFile);
-  if (!cpm) return cpm.error();
-
+common::Error Memory::Load(std::span<const uint8_t> monitor, std::span<const uint8_t> cpm) {
+  for (auto [image, name] : {std::pair{monitor, "monitor"}, std::pair{cpm, "CP/M"}}) {
+    if (image.size() < kRomImageSize) {
+      return common::Error(
+          fmt::format("{} ROM image holds {} bytes, at least {} are needed", name, image.size(), kRomImageSize));
+    }
+  }
   FillRam(*allMemory_);
   rom0_ = RamBlock{.id = kRom0Id};
   rom1_ = RamBlock{.id = kRom1Id};
   for (size_t i = 0; i < kRomImageSize; ++i) {
-    rom0_.memory[i] = (*monitor)[i];
-    rom0_.memory[kRomImageSize + i] = (*monitor)[i];
-    rom1_.memory[i] = (*cpm)[i];
-    rom1_.memory[kRomImageSize + i] = (*monitor)[i];
+    rom0_.memory[i] = monitor[i];
+    rom0_.memory[kRomImageSize + i] = monitor[i];
+    rom1_.memory[i] = cpm[i];
+    rom1_.memory[kRomImageSize + i] = monitor[i];
   }
+  loadedRom0_ = rom0_;
+  loadedRom1_ = rom1_;
   Configure(0x20);
   return {};
 }
 
-void Memory::Init(const std::string& monitorFile, const std::string& cpmFile) {
-  if (auto err = Load(monitorFile, cpmFile)) LOG_F("{}", err.message());
+void Memory::PowerOn() {
+  FillRam(*allMemory_);
+  rom0_ = loadedRom0_;
+  rom1_ = loadedRom1_;
+  Configure(0x20);
 }
 
 void Memory::Configure(uint8_t value) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 
@@ -24,6 +25,18 @@ struct RamBlock {
   std::array<uint8_t, kBlockSize> memory{};
 };
 
+// The two ROM images as read from their files.
+struct RomImages {
+  std::vector<uint8_t> monitor;
+  std::vector<uint8_t> cpm;
+};
+
+// The first 8,192 bytes of a ROM image file; the rest of the file is never read. A file that is not a
+// regular file, cannot be read or holds fewer bytes gives an error whose text names it.
+common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file);
+// Both images, the monitor first: when both are bad, the monitor's error is the one given back.
+common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile);
+
 class Memory {
  public:
   // RAM filled with 3Fh, both ROM blocks clear, configuration 20h: the window is never empty, even
@@ -32,11 +45,13 @@ class Memory {
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
-  // Builds the RAM and ROM blocks from the two image files and applies configuration 20h. The error
-  // names the file that could not be read or is too short; on error nothing is changed.
-  common::Error Load(const std::string& monitorFile, const std::string& cpmFile);
-  // Load, ending the process with a level F line on failure (start-up).
-  void Init(const std::string& monitorFile, const std::string& cpmFile);
+  // Builds the RAM and ROM blocks from the first 8,192 bytes of each image and applies configuration
+  // 20h. A shorter image is an error, and then nothing is changed.
+  common::Error Load(std::span<const uint8_t> monitor, std::span<const uint8_t> cpm);
+
+  // Power off and on: RAM filled as at construction, both ROM blocks as they were loaded (a program may
+  // have written into them) and configuration 20h.
+  void PowerOn();
 
   // Rebuilds the window table from a configuration byte (port C1h).
   void Configure(uint8_t value);
@@ -61,6 +76,8 @@ class Memory {
   std::array<RamBlock*, 4> memoryWindow_{};
   RamBlock rom0_;
   RamBlock rom1_;
+  RamBlock loadedRom0_;  // the ROM blocks as Load built them
+  RamBlock loadedRom1_;
   uint8_t config_ = 0;
 };
 

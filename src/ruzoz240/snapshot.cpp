@@ -1,6 +1,9 @@
-// Snapshots (registers and the visible 64 KB as JSON) and the raw memory dump.
+// Snapshot files and the raw memory dump.
+
+#include "ruzoz240/snapshot.h"
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <vector>
 
 #include "common/files.h"
@@ -12,94 +15,126 @@
 namespace ruzoz240 {
 namespace {
 
-// The first address whose pair of characters is not two hexadecimal digits, or -1.
-long BadHexPair(std::string_view text) {
-  for (size_t a = 0; a < 0x10000; ++a) {
-    if (common::HexDigit(text[2 * a]) < 0 || common::HexDigit(text[2 * a + 1]) < 0) return static_cast<long>(a);
-  }
-  return -1;
-}
-
-common::Error BadHexError(std::string_view text, long address) {
-  auto err = common::Error(fmt::format("invalid hexadecimal byte \"{}\" at address {:04X}h",
-                                       text.substr(2 * static_cast<size_t>(address), 2), address));
+common::Error BadHexError(std::string_view text, size_t address) {
+  auto err = common::Error(
+      fmt::format("invalid hexadecimal byte \"{}\" at address {:04X}h", text.substr(2 * address, 2), address));
   LOG_E("{}", err.message());
   return err;
 }
 
-}  // namespace
+// The decoder's message quotes the token it stopped in, which may be most of the file.
+std::string JsonError(const std::exception& e) {
+  const std::string_view what = e.what();
+  constexpr std::string_view kToken = "last read: '";
+  const auto at = what.find(kToken);
+  if (at == std::string_view::npos) return std::string(what);
+  const size_t head = at + kToken.size();
+  return std::string(what.substr(0, head)) + common::Excerpt(what.substr(head));
+}
 
-std::string ComputerType::memoryAsHexStr() const {
-  std::string text(kSnapshotMemoryChars, '0');
-  for (size_t a = 0; a < 0x10000; ++a) {
-    const uint8_t b = memory.MemRead(static_cast<uint16_t>(a));
-    text[2 * a] = common::kHexDigits[b >> 4];
-    text[2 * a + 1] = common::kHexDigits[b & 0x0F];
+std::string HexText(std::span<const uint8_t> bytes) {
+  std::string text(2 * bytes.size(), '0');
+  for (size_t a = 0; a < bytes.size(); ++a) {
+    text[2 * a] = common::kHexDigits[bytes[a] >> 4];
+    text[2 * a + 1] = common::kHexDigits[bytes[a] & 0x0F];
   }
   return text;
 }
 
-common::Error ComputerType::restoreMemoryFromHex(std::string_view text) {
-  for (size_t a = 0; a < 0x10000; ++a) {
-    if (2 * a + 1 >= text.size()) {
-      return common::Error(fmt::format("snapshot memory ends at address {:04X}h", a));
-    }
-    const int hi = common::HexDigit(text[2 * a]);
-    const int lo = common::HexDigit(text[2 * a + 1]);
-    if (hi < 0 || lo < 0) return BadHexError(text, static_cast<long>(a));
-    memory.MemWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(hi << 4 | lo));
+}  // namespace
+
+common::Result<Snapshot> ParseSnapshot(std::string_view text) {
+  if (text.size() > kSnapshotFileLimit) {
+    return common::fail(fmt::format("snapshot text holds {} bytes, more than {}", text.size(), kSnapshotFileLimit));
   }
-  return {};
-}
-
-common::Error ComputerType::SaveSnapshot(const std::string& fileName) const {
-  std::string text;
-  try {
-    nlohmann::ordered_json j;
-    j["cpu"] = z80::ToJSON(GetCPUState());
-    j["memory"] = memoryAsHexStr();
-    text = j.dump();
-  } catch (const std::exception& e) {
-    return common::Error(e.what());
-  }
-  // Replaced whole: an old snapshot of the same name survives a failed save.
-  return common::files::ReplaceFile(fileName, text, 0644);
-}
-
-// The whole file is checked before anything is loaded, so a bad snapshot leaves the machine as it was.
-common::Error ComputerType::LoadSnapshot(const std::string& fileName) {
-  auto text = common::files::ReadText(fileName, kSnapshotFileLimit);
-  if (!text) return text.error();
-  return LoadSnapshotText(*text);
-}
-
-common::Error ComputerType::LoadSnapshotText(std::string_view text) {
   nlohmann::ordered_json j;
   try {
     j = nlohmann::ordered_json::parse(text);
   } catch (const std::exception& e) {
-    return common::Error(e.what());
+    return common::fail(JsonError(e));
   }
-  if (!j.is_object()) return common::Error("snapshot is not a JSON object");
+  if (!j.is_object()) return common::fail("snapshot is not a JSON object");
 
   const auto* cpuJson = z80::FindMember(j, "cpu", /*ignoreCase=*/true);
-  if (cpuJson == nullptr || cpuJson->is_null()) return common::Error("snapshot has no cpu member");
-  if (!cpuJson->is_object()) return common::Error("snapshot cpu member is not an object");
+  if (cpuJson == nullptr || cpuJson->is_null()) return common::fail("snapshot has no cpu member");
+  if (!cpuJson->is_object()) return common::fail("snapshot cpu member is not an object");
   auto state = z80::CPUFromJSON(*cpuJson, /*ignoreCase=*/true);
-  if (!state) return state.error();
+  if (!state) return std::unexpected(state.error());
 
   const auto* memJson = z80::FindMember(j, "memory", /*ignoreCase=*/true);
-  if (memJson == nullptr || memJson->is_null()) return common::Error("snapshot has no memory member");
-  if (!memJson->is_string()) return common::Error("snapshot memory member is not a string");
+  if (memJson == nullptr || memJson->is_null()) return common::fail("snapshot has no memory member");
+  if (!memJson->is_string()) return common::fail("snapshot memory member is not a string");
   const std::string& hex = memJson->get_ref<const std::string&>();
   if (hex.size() < kSnapshotMemoryChars) {
-    return common::Error(
+    return common::fail(
         fmt::format("snapshot memory holds {} characters, {} are needed", hex.size(), kSnapshotMemoryChars));
   }
-  if (long bad = BadHexPair(hex); bad >= 0) return BadHexError(hex, bad);
+  Snapshot snap{*state, std::vector<uint8_t>(0x10000)};
+  for (size_t a = 0; a < snap.memory.size(); ++a) {
+    const int hi = common::HexDigit(hex[2 * a]);
+    const int lo = common::HexDigit(hex[2 * a + 1]);
+    if (hi < 0 || lo < 0) return std::unexpected(BadHexError(hex, a));
+    snap.memory[a] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return snap;
+}
 
-  SetCPUState(*state);
-  return restoreMemoryFromHex(hex);
+common::Result<Snapshot> ReadSnapshot(const std::string& fileName) {
+  auto text = common::files::ReadText(fileName, kSnapshotFileLimit);
+  if (!text) return std::unexpected(text.error());
+  return ParseSnapshot(*text);
+}
+
+common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
+  try {
+    nlohmann::ordered_json j;
+    j["cpu"] = z80::ToJSON(snapshot.cpu);
+    j["memory"] = HexText(snapshot.memory);
+    return j.dump();
+  } catch (const std::exception& e) {
+    return common::fail(e.what());
+  }
+}
+
+common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot, const common::files::WriteOps& ops) {
+  auto text = EncodeSnapshot(snapshot);
+  if (!text) return text.error();
+  return common::files::ReplaceFile(fileName, *text, 0644, ops);
+}
+
+Snapshot ComputerType::TakeSnapshot() const {
+  Snapshot snap{GetCPUState(), std::vector<uint8_t>(0x10000)};
+  for (size_t a = 0; a < snap.memory.size(); ++a) snap.memory[a] = memory.MemRead(static_cast<uint16_t>(a));
+  return snap;
+}
+
+void ComputerType::ApplySnapshot(const Snapshot& snapshot) {
+  SetCPUState(snapshot.cpu);
+  for (size_t a = 0; a < 0x10000 && a < snapshot.memory.size(); ++a) {
+    memory.MemWrite(static_cast<uint16_t>(a), snapshot.memory[a]);
+  }
+}
+
+std::string ComputerType::memoryAsHexStr() const {
+  return HexText(TakeSnapshot().memory);
+}
+
+common::Error ComputerType::SaveSnapshot(const std::string& fileName) const {
+  return WriteSnapshot(fileName, TakeSnapshot());
+}
+
+common::Error ComputerType::LoadSnapshot(const std::string& fileName) {
+  auto snap = ReadSnapshot(fileName);
+  if (!snap) return snap.error();
+  ApplySnapshot(*snap);
+  return {};
+}
+
+common::Error ComputerType::LoadSnapshotText(std::string_view text) {
+  auto snap = ParseSnapshot(text);
+  if (!snap) return snap.error();
+  ApplySnapshot(*snap);
+  return {};
 }
 
 void ComputerType::Dump(uint16_t start, uint16_t length) const {

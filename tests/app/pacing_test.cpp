@@ -233,6 +233,28 @@ TEST_F(PacingTest, ResetIsServedAfterTheNextTick) {
   EXPECT_FALSE(shared.needReset);
 }
 
+TEST_F(PacingTest, PauseStopsProcessorAndTimerAndOwesNothing) {
+  RunAt(kStart + 1'000'000);
+  const uint64_t ticks = pacer.CpuTicks();
+  const size_t logged = target.log.size();
+  shared.paused = true;
+  RunAt(kStart + 2'000'000);
+  RunAt(kStart + 30'000'000);
+  EXPECT_EQ(target.log.size(), logged);
+  EXPECT_EQ(pacer.CpuTicks(), ticks);
+  shared.needReset = true;  // a reset is still served
+  RunAt(kStart + 31'000'000);
+  EXPECT_EQ(target.log.substr(logged), "R");
+  EXPECT_FALSE(shared.needReset);
+
+  // Resumed, the next batch runs one millisecond's worth, not the time spent paused.
+  shared.paused = false;
+  const uint64_t timerTicks = shared.timerTicks;
+  RunAt(kStart + 32'000'000);
+  EXPECT_EQ(pacer.CpuTicks() - ticks, 2'500u);
+  EXPECT_EQ(shared.timerTicks - timerTicks, 1'000'000u / 667);
+}
+
 TEST_F(PacingTest, OnlyBreakpointStepsReachTheNotice) {
   struct Case {
     StepResult step;
@@ -371,6 +393,19 @@ TEST(Measurement, StepModeReadsZeroAndThePeriodFallsToItsBound) {
   logger::SetSink(nullptr);
   EXPECT_EQ(emulator::formatLabel(512, 256, meter.Freq(), meter.FreqTim(), "Step"),
             "Screen size: 512x256 | Fcpu: 0.00MHz | Ftmr: 1.50MHz | Debugger: Step");
+}
+
+TEST(Measurement, PausedReadsZeroAndKeepsThePeriods) {
+  logger::SetSink([](std::string_view) {});
+  emulator::Shared shared;
+  shared.paused = true;
+  emulator::Meter meter(shared, 0);
+  for (int s = 1; s <= 3; ++s) meter.Measure(int64_t{s} * 1'000'000'000, 0);
+  logger::SetSink(nullptr);
+  EXPECT_EQ(shared.cpuClkPeriod, 221);
+  EXPECT_EQ(shared.timerClkPeriod, 560);
+  EXPECT_EQ(emulator::formatLabel(512, 256, meter.Freq(), meter.FreqTim(), "Off"),
+            "Screen size: 512x256 | Fcpu: 0.00MHz | Ftmr: 0.00MHz | Debugger: Off");
 }
 
 TEST(Measurement, EveryFiftiethFrameMeasures) {

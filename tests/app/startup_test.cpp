@@ -1,12 +1,14 @@
 // Start-up failures of the real executable: each ends the process with its one log line, before any
 // window exists (no display is needed).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -85,6 +87,49 @@ TEST_F(StartupTest, UnreadableOrShortRomEndsWithStatusOne) {
         << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
   }
+}
+
+// What cannot be read as a file ends start-up at once with its one line: a FIFO without a writer does
+// not hang it, /dev/zero does not fill the memory, and a directory is no longer taken for an empty file.
+TEST_F(StartupTest, ConfigurationOrRomThatIsNotARegularFileEndsStartUpAtOnce) {
+  fs::create_directory(dir / "sub");
+  Write("good.bin", std::string(8192, '\0'));
+  Write("large.yml", std::string(2 << 20, '#'));
+  struct Kind {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Kind kinds[] = {
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"link to a directory", [this](const fs::path& p) { fs::create_directory_symlink(dir / "sub", p); }},
+  };
+  for (const Kind& k : kinds) {
+    fs::remove_all(dir / "tarvel.yml");
+    k.make(dir / "tarvel.yml");
+    Outcome r = RunTarvel(dir);
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex(R"(\[P\]\[[^\]]+\]: Can not open config file: tarvel\.yml: not a regular file\n$)")))
+        << k.name << ": " << r.out;
+    EXPECT_EQ(r.status, 2) << k.name << ": " << r.out;
+
+    fs::remove_all(dir / "tarvel.yml");
+    fs::remove_all(dir / "rom.bin");
+    k.make(dir / "rom.bin");
+    Write("tarvel.yml", "monitorFile: good.bin\ncpmFile: rom.bin\n");
+    r = RunTarvel(dir);
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\[F\]\[[^\]]+\]: rom\.bin: not a regular file\n$)")))
+        << k.name << ": " << r.out;
+    EXPECT_EQ(r.status, 1) << k.name << ": " << r.out;
+  }
+  fs::remove_all(dir / "tarvel.yml");
+  fs::rename(dir / "large.yml", dir / "tarvel.yml");
+  const Outcome r = RunTarvel(dir);
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex(R"(\[P\]\[[^\]]+\]: Can not open config file: tarvel\.yml: larger than 1048576 bytes\n$)")))
+      << r.out;
+  EXPECT_EQ(r.status, 2) << r.out;
 }
 
 }  // namespace

@@ -4,18 +4,27 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QShortcut>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,10 +56,16 @@ struct WindowTest : ::testing::Test {
   std::unique_ptr<debug::Debugger> debugger = debug::NewDebugger();
   std::unique_ptr<ruzoz240::Machine> machine;
   emulator::Shared shared;
-  std::vector<uint8_t> ram1{0x11, 0x22, 0x33}, ram2{0xAA, 0xBB, 0xCC, 0xDD};
+  std::vector<uint8_t> ram1{0x11, 0x22, 0x33}, ram2{0xAA, 0xBB, 0xCC, 0xDD}, serial{':', '0', '0'};
+  std::unique_ptr<QSettings> settings;
   std::unique_ptr<app::MainWindow> window;
   std::vector<QString> errors;
   std::vector<QWidget*> dialogs;
+  // What the file dialogs and the drive menu answer, and what they were asked.
+  QString chosenFile;
+  int chosenDrive = -1;
+  std::vector<QString> fileTitles;
+  int driveQuestions = 0;
 
   static void SetUpTestSuite() { App(); }
 
@@ -63,25 +78,68 @@ struct WindowTest : ::testing::Test {
     conf.FDC.FloppyB = "";                               // saving B has no file to go to
     conf.FDC.FloppyC = (dir.path() / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
-    machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, *debugger), *debugger);
-    window = std::make_unique<app::MainWindow>(*machine, conf, shared, app::Programs{ram1, ram2});
+    machine = std::make_unique<ruzoz240::Machine>(
+        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
+        *debugger);
+    settings = std::make_unique<QSettings>(QString::fromStdString(dir.file("tarvel.ini")), QSettings::IniFormat);
+    NewWindow();
+  }
+  // A window over the same machine and settings, as the next run of the program would make it.
+  void NewWindow() {
+    window.reset();
+    window = std::make_unique<app::MainWindow>(
+        *machine, conf, shared, app::Programs{ram1, ram2, "program one", "program two", serial}, settings.get());
     window->showError = [this](QWidget* parent, const QString& text) {
       EXPECT_EQ(parent, window.get());
       errors.push_back(text);
     };
     window->showSettings = [this](QWidget* d) { dialogs.push_back(d); };
+    window->chooseFile = [this](const QString& title, const QString&, bool) {
+      fileTitles.push_back(title);
+      return chosenFile;
+    };
+    window->chooseDrive = [this](const QPoint&) {
+      ++driveQuestions;
+      return chosenDrive;
+    };
+    window->screenshotFolder = [this] { return QString::fromStdString(dir.file("pictures")); };
   }
   void TearDown() override {
     window.reset();
     logger::SetSink(nullptr);
   }
+  // The context menu's action with this text (what comes before a tab), searched through the submenus.
+  QAction* MenuAction(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+      if (a->text().section('\t', 0, 0) == text) return a;
+      if (a->menu())
+        if (QAction* inner = MenuAction(a->menu(), text)) return inner;
+    }
+    return nullptr;
+  }
+  // Triggers a context menu action, built afresh as a right click would.
+  void Trigger(const QString& text) {
+    std::unique_ptr<QMenu> menu(window->NewContextMenu(window.get()));
+    QAction* a = MenuAction(menu.get(), text);
+    ASSERT_NE(a, nullptr) << text.toStdString();
+    ASSERT_TRUE(a->isEnabled()) << text.toStdString();
+    a->trigger();
+  }
+  QStringList MenuTexts(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) out << (a->isSeparator() ? "-" : a->text());
+    return out;
+  }
+  QString Message() { return window->overlay()->isVisibleTo(window->display()) ? window->overlay()->text() : ""; }
 
   ruzoz240::ComputerType& C() { return machine->UnlockedComputer(); }
-  // The key latch and whether request 1 was pending; clears both for the next key.
+  // The key latch and whether request 1 was pending, taken as a program takes them; the next key, if
+  // one waits, comes in with the timer clock after.
   std::pair<uint8_t, bool> TakeKey() {
-    const uint8_t code = C().IOPort(0x40);
     const bool irq1 = (C().Pic().IRR() & 0x02) != 0;
+    const uint8_t code = C().IORead(0x40);
     C().IOWrite(0x40, 0);
+    C().TimerClk();
     return {code, irq1};
   }
   QAbstractButton* Button(const QString& tip) {
@@ -170,7 +228,7 @@ TEST_F(WindowTest, KeysReachTheLatch) {
       {Qt::Key_Insert, Qt::NoModifier, "", -1},       {Qt::Key_Shift, Qt::ShiftModifier, "", -1},
       {Qt::Key_A, Qt::NoModifier, "a", 0x61},         {Qt::Key_A, Qt::ShiftModifier, "A", 0x41},
       {Qt::Key_1, Qt::NoModifier, "1", 0x31},         {Qt::Key_Space, Qt::NoModifier, " ", 0x20},
-      {Qt::Key_unknown, Qt::NoModifier, "Ж", 0x16},
+      {Qt::Key_unknown, Qt::NoModifier, "Ж", 0xF6},
   };
   for (const auto& c : cases) {
     QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
@@ -242,9 +300,9 @@ TEST_F(WindowTest, ToolbarItemsInOrderWithIcons) {
 }
 
 TEST_F(WindowTest, ToolbarActionsChangeTheMachineAndTheFlags) {
-  Button("Load the text editor at 0100h")->click();
+  Button("Load program one at 0100h")->click();
   for (size_t i = 0; i < ram1.size(); ++i) EXPECT_EQ(C().MemRead(static_cast<uint16_t>(0x100 + i)), ram1[i]);
-  Button("Load the system relocator at 0100h")->click();
+  Button("Load program two at 0100h")->click();
   for (size_t i = 0; i < ram2.size(); ++i) EXPECT_EQ(C().MemRead(static_cast<uint16_t>(0x100 + i)), ram2[i]);
 
   C().IOWrite(0x41, 0xFF);
@@ -252,12 +310,23 @@ TEST_F(WindowTest, ToolbarActionsChangeTheMachineAndTheFlags) {
   EXPECT_EQ(TakeKey(), std::make_pair(uint8_t{0x03}, true));
   EXPECT_EQ(C().IOPort(0x41), 0x3F);
 
-  Button("Full speed")->click();
+  // The speed buttons show which speed is on.
+  QAbstractButton* normal = Button("Normal speed (2.5 MHz)");
+  QAbstractButton* full = Button("Full speed");
+  EXPECT_TRUE(normal->isChecked());
+  EXPECT_FALSE(full->isChecked());
+  full->click();
   EXPECT_TRUE(shared.fullSpeed);
   EXPECT_EQ(C().CPUFrequency(), 50'000'000u);
-  Button("Normal speed (2.5 MHz)")->click();
+  EXPECT_TRUE(full->isChecked());
+  EXPECT_FALSE(normal->isChecked());
+  full->click();  // pressing the speed that is on keeps it on
+  EXPECT_TRUE(full->isChecked());
+  normal->click();
   EXPECT_FALSE(shared.fullSpeed);
   EXPECT_EQ(C().CPUFrequency(), 2'500'000u);
+  EXPECT_TRUE(normal->isChecked());
+  EXPECT_FALSE(full->isChecked());
 
   Button("Reset the processor")->click();
   EXPECT_TRUE(shared.needReset);
@@ -269,12 +338,14 @@ TEST_F(WindowTest, ToolbarActionsChangeTheMachineAndTheFlags) {
 }
 
 TEST_F(WindowTest, FloppyActionsShowTheirErrorsOverTheWindow) {
-  // Drive C has a file name: saving works silently and writes the image; loading it back works too.
+  // Drive C has a file name: saving writes the image and says so briefly; loading it back works too.
   Action("Save drive C: to its image file")->trigger();
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(fs::file_size(dir.path() / "c.img"), 737'280u);
+  EXPECT_EQ(Message(), "Saved C: to c.img");
   Action("Load drive C: from its image file")->trigger();
   EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Message(), "Loaded C: from c.img");
 
   // Drive B has none: both actions fail, each with its message in the error dialog.
   Action("Save drive B: to its image file")->trigger();
@@ -282,6 +353,356 @@ TEST_F(WindowTest, FloppyActionsShowTheirErrorsOverTheWindow) {
   EXPECT_FALSE(errors[0].isEmpty());
   Action("Load drive B: from its image file")->trigger();
   EXPECT_EQ(errors.size(), 2u);
+}
+
+// The bytes of a file.
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WindowTest, ContextMenuListsTheDrivesAndItsActions) {
+  std::unique_ptr<QMenu> menu(window->NewContextMenu(window.get()));
+  const QStringList want{"B: (no file)",
+                         QString::fromStdString("C: " + dir.file("c.img")),
+                         "-",
+                         "Insert disk into B:…",
+                         "Insert disk into C:…",
+                         "Save B: as…",
+                         "Save C: as…",
+                         "New blank disk…",
+                         "Recent images",
+                         "-",
+                         "Paste text\tShift+Ins",
+                         "-",
+                         "Zoom",
+                         "Full screen\tF11",
+                         "Save screenshot\tF12",
+                         "-",
+                         "Pause\tPause",
+                         "Power off and on"};
+  EXPECT_EQ(MenuTexts(menu.get()), want);
+  EXPECT_FALSE(MenuAction(menu.get(), "Recent images")->isEnabled());  // nothing used yet
+  EXPECT_EQ(MenuTexts(MenuAction(menu.get(), "Zoom")->menu()), (QStringList{"1×", "2×", "3×"}));
+  EXPECT_TRUE(MenuAction(menu.get(), "1×")->isChecked());
+
+  // A write by the software marks the drive until it is saved.
+  machine->With([](ruzoz240::ComputerType& c) {
+    c.IOWrite(0x25, 0x00);  // drive C
+    c.IOWrite(0x22, 1);
+    c.IOWrite(0x20, 0xA0);
+    for (int i = 0; i < 512; ++i) c.IOWrite(0x23, 0x42);
+  });
+  menu.reset(window->NewContextMenu(window.get()));
+  EXPECT_EQ(menu->actions()[1]->text(), QString::fromStdString("C: " + dir.file("c.img") + " (modified)"));
+  window->SaveFloppy(1);
+  menu.reset(window->NewContextMenu(window.get()));
+  EXPECT_EQ(menu->actions()[1]->text(), QString::fromStdString("C: " + dir.file("c.img")));
+}
+
+TEST_F(WindowTest, DiskActionsInsertSaveAsAndMakeBlankDisks) {
+  std::vector<uint8_t> image(737'280, 0x11);
+  image[0] = 0x99;
+  WriteFile(dir.path() / "game.img", image);
+
+  // Insert: the dialog's file goes into the drive and becomes its file.
+  chosenFile = QString::fromStdString(dir.file("game.img"));
+  Trigger("Insert disk into B:…");
+  EXPECT_EQ(fileTitles.back(), "Insert disk into B:");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Message(), "Inserted game.img into B:");
+  EXPECT_EQ(machine->Drive(0).file, dir.file("game.img"));
+  EXPECT_EQ(C().Fdc().Sectors(0)[0][0], 0x99);
+  // The toolbar's save of B now writes there.
+  C().Fdc().SetSectors(0, [&] {
+    auto disk = C().Fdc().Sectors(0);
+    disk[0][0] = 0x55;
+    return disk;
+  }());
+  Action("Save drive B: to its image file")->trigger();
+  EXPECT_EQ(ReadAll(dir.path() / "game.img")[0], 0x55);
+
+  // Save as: another file, which then is B's.
+  chosenFile = QString::fromStdString(dir.file("copy.img"));
+  Trigger("Save B: as…");
+  EXPECT_EQ(fileTitles.back(), "Save B: as");
+  EXPECT_EQ(Message(), "Saved B: to copy.img");
+  EXPECT_EQ(ReadAll(dir.path() / "copy.img"), ReadAll(dir.path() / "game.img"));
+  EXPECT_EQ(machine->Drive(0).file, dir.file("copy.img"));
+
+  // New blank disk: a file and then a drive are asked for.
+  chosenFile = QString::fromStdString(dir.file("blank.img"));
+  chosenDrive = 1;
+  Trigger("New blank disk…");
+  EXPECT_EQ(driveQuestions, 1);
+  EXPECT_EQ(ReadAll(dir.path() / "blank.img"), std::vector<uint8_t>(737'280, 0xE5));
+  EXPECT_EQ(machine->Drive(1).file, dir.file("blank.img"));
+  EXPECT_EQ(Message(), "New blank disk blank.img in C:");
+
+  // Cancelled dialogs and a dismissed drive menu change nothing.
+  chosenFile.clear();
+  Trigger("Insert disk into C:…");
+  Trigger("Save C: as…");
+  chosenFile = QString::fromStdString(dir.file("other.img"));
+  chosenDrive = -1;
+  Trigger("New blank disk…");
+  EXPECT_FALSE(fs::exists(dir.path() / "other.img"));
+  EXPECT_EQ(machine->Drive(1).file, dir.file("blank.img"));
+  EXPECT_TRUE(errors.empty());
+
+  // A failure shows its error; nothing else changes.
+  chosenFile = QString::fromStdString(dir.file("missing.img"));
+  Trigger("Insert disk into C:…");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].contains("missing.img")) << errors[0].toStdString();
+  EXPECT_EQ(machine->Drive(1).file, dir.file("blank.img"));
+
+  // The images used, most recent first, each once; one of them goes back in through the drive menu.
+  const QStringList recent{QString::fromStdString(dir.file("blank.img")), QString::fromStdString(dir.file("copy.img")),
+                           QString::fromStdString(dir.file("game.img"))};
+  EXPECT_EQ(window->RecentImages(), recent);
+  chosenDrive = 1;
+  Trigger(QString::fromStdString(dir.file("game.img")));
+  EXPECT_EQ(machine->Drive(1).file, dir.file("game.img"));
+  EXPECT_EQ(window->RecentImages().first(), QString::fromStdString(dir.file("game.img")));
+}
+
+TEST_F(WindowTest, RecentImagesKeepTheLastEightAcrossRuns) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string file = dir.file("d" + std::to_string(i) + ".img");
+    WriteFile(file, std::string(737'280, '\0'));
+    window->InsertDisk(i % 2, QString::fromStdString(file));
+  }
+  NewWindow();
+  const QStringList recent = window->RecentImages();
+  ASSERT_EQ(recent.size(), 8);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(recent[i], QString::fromStdString(dir.file("d" + std::to_string(9 - i) + ".img")));
+}
+
+TEST_F(WindowTest, DroppedFileGoesIntoTheDriveChosen) {
+  std::vector<uint8_t> image(737'280, 0x33);
+  WriteFile(dir.path() / "dropped.img", image);
+  auto drop = [&](QMimeData& mime) {
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    const bool accepted = enter.isAccepted();
+    if (accepted) {
+      QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window.get(), &dropped);
+      QApplication::processEvents();  // the drive menu comes after the drop has finished
+    }
+    return accepted;
+  };
+  QMimeData text;
+  text.setText("not a file");
+  EXPECT_FALSE(drop(text));
+  QMimeData remote;
+  remote.setUrls({QUrl("https://example.org/x.img")});
+  EXPECT_FALSE(drop(remote));
+  EXPECT_EQ(driveQuestions, 0);
+
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("dropped.img")))});
+  chosenDrive = -1;  // dismissed: nothing happens
+  EXPECT_TRUE(drop(file));
+  EXPECT_EQ(driveQuestions, 1);
+  EXPECT_EQ(machine->Drive(1).file, dir.file("c.img"));
+  chosenDrive = 1;
+  EXPECT_TRUE(drop(file));
+  EXPECT_EQ(machine->Drive(1).file, dir.file("dropped.img"));
+  EXPECT_EQ(C().Fdc().Sectors(1)[100][0], 0x33);
+  EXPECT_EQ(Message(), "Inserted dropped.img into C:");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, ZoomGrowsTheWindowAndRepeatsEachPixel) {
+  window->show();
+  // A pattern in the machine's screen, so that neighbouring pixels differ.
+  for (size_t i = 0; i < 16384; ++i) C().Mem().Block(3).memory[i] = static_cast<uint8_t>(i * 37 + (i >> 8));
+  window->ScreenFrame();
+  const QImage raster = window->display()->Image().copy();
+  for (int z : {2, 3, 1}) {
+    SCOPED_TRACE(z);
+    Trigger(QString("%1×").arg(z));
+    QApplication::processEvents();
+    EXPECT_EQ(window->Zoom(), z);
+    EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
+    EXPECT_EQ(window->size(), QSize(600 + 512 * (z - 1), 600 + 512 * (z - 1)));
+    const QImage shown = window->display()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(512 * z, 512 * z));
+    for (int y = 0; y < shown.height(); y += 7)
+      for (int x = 0; x < shown.width(); x += 5)
+        ASSERT_EQ(shown.pixel(x, y), raster.pixel(x / z, y / z)) << x << "," << y;
+  }
+  // The choice is remembered for the next run.
+  window->SetZoom(2);
+  NewWindow();
+  EXPECT_EQ(window->Zoom(), 2);
+  EXPECT_EQ(window->display()->size(), QSize(1024, 1024));
+}
+
+TEST_F(WindowTest, FullScreenFitsTheLargestZoomCentredOnBlack) {
+  struct Case {
+    QSize area;
+    int zoom;
+  };
+  for (const Case& c : {Case{{512, 512}, 1}, Case{{800, 600}, 1}, Case{{1920, 1080}, 2}, Case{{1080, 1920}, 2},
+                        Case{{2560, 1600}, 3}, Case{{3840, 2160}, 4}, Case{{300, 200}, 1}}) {
+    EXPECT_EQ(app::FitZoom(c.area), c.zoom) << c.area.width() << "x" << c.area.height();
+  }
+
+  window->SetZoom(2);
+  window->show();
+  QTest::keyClick(window.get(), Qt::Key_F11);
+  QApplication::processEvents();
+  ASSERT_TRUE(window->isFullScreen());
+  EXPECT_FALSE(window->toolbar()->isVisible());
+  EXPECT_FALSE(window->label()->isVisible());
+  const int z = app::FitZoom(window->size());
+  EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
+  EXPECT_NEAR(window->display()->geometry().center().x(), window->rect().center().x(), 1);
+  EXPECT_NEAR(window->display()->geometry().center().y(), window->rect().center().y(), 1);
+  const QImage whole = window->grab().toImage();
+  EXPECT_EQ(QColor(whole.pixel(0, 0)), QColor(Qt::black));
+  EXPECT_EQ(C().IOPort(0x40), 0);  // F11 is the window's, not the machine's
+
+  // Remembered; F11 again gives the window back at its own zoom.
+  NewWindow();
+  EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+  window->ShowAsRemembered();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isFullScreen());
+  Trigger("Full screen");
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_TRUE(window->toolbar()->isVisible());
+  EXPECT_EQ(window->display()->size(), QSize(1024, 1024));
+  NewWindow();
+  EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(WindowTest, ScreenshotIsTheRenderedFrameInThePicturesFolder) {
+  fs::create_directories(dir.path() / "pictures");
+  for (size_t i = 0; i < 16384; ++i) C().Mem().Block(3).memory[i] = static_cast<uint8_t>(i * 13);
+  C().IOWrite(0xE1, 0x4A);  // colour, palette 2, background 1
+  ruzoz240::Frame frame;
+  ruzoz240::CaptureFrame(C(), frame);
+  std::vector<uint32_t> want(512 * 512);
+  ruzoz240::RenderFrame(frame, want.data());
+
+  window->show();
+  window->SetZoom(3);  // the picture is the machine's screen at 1x whatever the zoom
+  QTest::keyClick(window.get(), Qt::Key_F12);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir.path() / "pictures")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files[0].filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(tarvel-\d{8}-\d{6}\.png)"))) << name;
+  EXPECT_EQ(Message(), QString::fromStdString("Screenshot saved to " + files[0].string()));
+  const QImage png = QImage(QString::fromStdString(files[0].string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(png.size(), QSize(512, 512));
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) ASSERT_EQ(png.pixel(x, y) | 0xFF000000u, want[y * 512 + x]) << x << "," << y;
+
+  // A second one within the same second does not replace the first.
+  Trigger("Save screenshot");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "pictures"), fs::directory_iterator()), 2);
+
+  // No such folder: the error is shown and nothing is written.
+  window->screenshotFolder = [this] { return QString::fromStdString(dir.file("none")); };
+  EXPECT_TRUE(window->SaveScreenshot().isEmpty());
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+// A key reader in the machine: polls port 80h and stores each code it reads from port 40h from 8000h on.
+struct KeyReader {
+  explicit KeyReader(ruzoz240::Machine& m) : machine(m) {
+    machine.With([](ruzoz240::ComputerType& c) {
+      c.IOWrite(0xC3, 0x80);
+      c.IOWrite(0xC1, 0x10);
+      const uint8_t program[] = {0x21, 0x00, 0x80, 0xDB, 0x80, 0xE6, 0x02, 0x28,
+                                 0xFA, 0xDB, 0x40, 0x77, 0x23, 0x18, 0xF4};
+      for (size_t i = 0; i < sizeof program; ++i) c.MemWrite(static_cast<uint16_t>(i), program[i]);
+    });
+  }
+  void Run(uint64_t tstates) {
+    machine.With([&](ruzoz240::ComputerType& c) {
+      const uint64_t end = c.Cycles() + tstates;
+      while (c.Cycles() < end) {
+        c.Do();
+        c.TimerClk();
+      }
+    });
+  }
+  std::string Stored() {
+    return machine.With([](ruzoz240::ComputerType& c) {
+      const int hl = c.GetCPUState().H << 8 | c.GetCPUState().L;
+      std::string out;
+      for (int a = 0x8000; a < hl; ++a) out += static_cast<char>(c.MemRead(static_cast<uint16_t>(a)));
+      return out;
+    });
+  }
+  ruzoz240::Machine& machine;
+};
+
+TEST_F(WindowTest, TypingAndPastingFasterThanTheProgramReadsLosesNothing) {
+  KeyReader reader(*machine);
+  reader.Run(100);
+  // 62 keys typed in one go, before the program has read any.
+  const std::string typed = "The quick brown fox jumps over the lazy dog 0123456789 !?*-+=#";
+  for (char ch : typed) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ch)));
+    QApplication::sendEvent(window.get(), &press);
+  }
+  reader.Run(200'000);
+  EXPECT_EQ(reader.Stored(), typed);
+
+  // Shift+Insert types the clipboard; so does the menu's "Paste text".
+  QGuiApplication::clipboard()->setText("ab\r\ncd\tЖ");
+  QTest::keyClick(window.get(), Qt::Key_Insert, Qt::ShiftModifier);
+  Trigger("Paste text");
+  reader.Run(200'000);
+  EXPECT_EQ(reader.Stored(), typed + "ab\rcd\t\xF6" + "ab\rcd\t\xF6");
+
+  // More than the queue holds: what fits is typed, and the message says how much.
+  window->PasteText(QString(5000, 'x'));
+  EXPECT_EQ(Message(), "The key queue is full: 4097 of 5000 characters pasted");
+}
+
+TEST_F(WindowTest, PauseAndPowerOffAndOn) {
+  window->show();
+  Trigger("Pause");
+  EXPECT_TRUE(shared.paused);
+  EXPECT_EQ(Message(), "Paused");
+  {
+    std::unique_ptr<QMenu> menu(window->NewContextMenu(window.get()));
+    QAction* resume = MenuAction(menu.get(), "Resume");
+    ASSERT_NE(resume, nullptr);
+    EXPECT_TRUE(resume->isChecked());
+  }
+  QTest::keyClick(window.get(), Qt::Key_Pause);
+  EXPECT_FALSE(shared.paused);
+  EXPECT_EQ(Message(), "");
+  QTest::keyClick(window.get(), Qt::Key_Pause);
+  EXPECT_TRUE(shared.paused);
+  EXPECT_EQ(C().IOPort(0x40), 0);  // the Pause key is the window's
+
+  // Power off and on: RAM as at start-up, the serial line holding its text again, the disks kept.
+  C().IOWrite(0xC3, 0x80);
+  C().IOWrite(0xC1, 0x10);
+  C().MemWrite(0x8000, 0x12);
+  auto disk = C().Fdc().Sectors(1);
+  disk[3][3] = 0x77;
+  C().Fdc().SetSectors(1, disk);
+  C().Usart().Command(0x4E);
+  C().Usart().Command(0x40);  // an internal reset empties the receiver
+  Trigger("Power off and on");
+  EXPECT_EQ(C().Mem().Config(), 0x20);
+  EXPECT_EQ(C().Mem().Block(2).memory[0], 0x3F);
+  EXPECT_EQ(C().Usart().RxPending(), serial.size());
+  EXPECT_EQ(C().Fdc().Sectors(1)[3][3], 0x77);
+  EXPECT_TRUE(shared.paused);  // power does not end a pause
 }
 
 struct SettingsTest : ::testing::Test {
@@ -360,6 +781,22 @@ TEST_F(SettingsTest, ChecksEditTheCopyOnlyAndNothingIsWritten) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   fs::current_path(old);
+}
+
+// The run folder's default configuration shows in the dialog with nothing marked invalid, and carries no
+// keys that nothing reads.
+TEST_F(SettingsTest, TheShippedConfigurationIsValidInTheDialog) {
+  std::ifstream in(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("logFile"), std::string::npos);
+  EXPECT_EQ(text.find("logLevel"), std::string::npos);
+  auto shipped = config::ParseConfig(text);
+  ASSERT_TRUE(shipped) << shipped.error().message();
+  app::SettingsDialog dialog(shipped->Clone());
+  EXPECT_EQ(Find<app::ValidatedEntry>(&dialog, "debugHost")->entry()->text(), "localhost");
+  EXPECT_TRUE(Find<app::ValidatedEntry>(&dialog, "debugHost")->valid());
+  EXPECT_TRUE(Find<app::ValidatedEntry>(&dialog, "debugPort")->valid());
 }
 
 TEST_F(SettingsTest, HostAndPortAreMarkedNotBlocked) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failing_ops.h"
 #include "support/temp_dir.h"
 
 namespace common::files {
@@ -124,30 +125,6 @@ TEST_F(ReadKinds, InputFileReadsInPiecesUpToTheEnd) {
 
 // ---- replacing ----
 
-// Counts the calls of a save and fails the one numbered `failAt` (0-based); -1 fails none.
-struct FailingOps {
-  int failAt = -1;
-  int calls = 0;
-  WriteOps ops;
-  FailingOps() {
-    const WriteOps& real = DefaultWriteOps();
-    auto fails = [this] { return calls++ == failAt; };
-    ops.open = [=, this](const char* p, int fl, mode_t m) {
-      return fails() ? (errno = EACCES, -1) : real.open(p, fl, m);
-    };
-    // Short writes, so that one Write of the caller is several system calls.
-    ops.write = [=, this](int fd, const void* b, size_t n) -> ssize_t {
-      return fails() ? (errno = ENOSPC, -1) : real.write(fd, b, std::min<size_t>(n, 700));
-    };
-    ops.fsync = [=, this](int fd) { return fails() ? (errno = EIO, -1) : real.fsync(fd); };
-    ops.close = [=, this](int fd) {
-      const int r = real.close(fd);
-      return fails() ? (errno = EIO, -1) : r;
-    };
-    ops.rename = [=, this](const char* a, const char* b) { return fails() ? (errno = EXDEV, -1) : real.rename(a, b); };
-  }
-};
-
 class ReplaceTest : public ::testing::Test {
  protected:
   ReplaceTest() : target(dir.file("disk.img")) {
@@ -161,16 +138,15 @@ class ReplaceTest : public ::testing::Test {
 };
 
 TEST_F(ReplaceTest, AFailureAtAnyStepLeavesTheOldFileByteIdentical) {
-  FailingOps counting;
-  ASSERT_FALSE(ReplaceFile(target, fresh, 0644, counting.ops));
-  const int steps = counting.calls;
+  testsupport::FailingWriteOps counting(-1, 700);
+  ASSERT_FALSE(ReplaceFile(target, fresh, 0644, counting.ops()));
+  const int steps = counting.calls();
   ASSERT_EQ(steps, 1 + 4 + 3);  // open, four short writes, sync, close, rename
   ASSERT_EQ(Slurp(target), fresh);
   for (int k = 0; k < steps; ++k) {
     testsupport::WriteFile(target, old);
-    FailingOps f;
-    f.failAt = k;
-    const Error err = ReplaceFile(target, fresh, 0644, f.ops);
+    testsupport::FailingWriteOps f(k, 700);
+    const Error err = ReplaceFile(target, fresh, 0644, f.ops());
     ASSERT_TRUE(err) << "step " << k;
     EXPECT_THAT(err.message(), HasSubstr(target)) << k;
     EXPECT_EQ(Slurp(target), old) << "step " << k << ": " << err.message();

@@ -117,6 +117,17 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
   EXPECT_NE(c.error().message().find("line 2"), std::string::npos) << c.error().message();
 }
 
+TEST(ConfigTest, ErrorsQuoteAtMostAHundredCharactersOfTheFile) {
+  const std::string longValue(900'000, 'x');
+  auto c = config::ParseConfig("debugger:\n  port: " + longValue + "\n");
+  ASSERT_FALSE(c.has_value());
+  EXPECT_EQ(c.error().message(),
+            "line 2, column 9: cannot decode \"" + std::string(100, 'x') + "…\" as an integer for key \"port\"");
+  auto whole = config::ParseConfig(longValue);
+  ASSERT_FALSE(whole.has_value());
+  EXPECT_LT(whole.error().message().size(), 200u) << "a one-line file is not echoed whole";
+}
+
 TEST(ConfigTest, CloneCopiesEveryField) {
   config::TarvelConfig a;
   a.LogFile = "l";

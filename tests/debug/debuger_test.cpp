@@ -169,7 +169,7 @@ TEST_P(WalkAgrees, WithEachBreakpoint) {
     d.SetBreakpointEnabled(n, true);
   }
   d.SetBreakpointEnabled(8, false);
-  ASSERT_EQ(d.ProbesDecide(), GetParam().first);
+  ASSERT_EQ(d.Plan().ProbesDecide(), GetParam().first);
   std::mt19937 rng(7);
   int hits = 0;
   for (int i = 0; i < 4000; ++i) {
@@ -188,8 +188,8 @@ TEST_P(WalkAgrees, WithEachBreakpoint) {
       }
     }
     d.SetRunMode(true);
-    if (d.ProbesDecide()) {
-      ASSERT_EQ(d.MayHold(ctx), expected != 0) << i;
+    if (d.Plan().ProbesDecide()) {
+      ASSERT_EQ(d.Plan().MayHold(ctx), expected != 0) << i;
     }
     const debug::BreakpointCheck c = d.CheckBreakpoints(ctx);
     ASSERT_EQ(c.hit, expected != 0) << i;

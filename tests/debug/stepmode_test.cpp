@@ -28,7 +28,7 @@ class StepMode : public ::testing::Test {
     for (const auto& f : {conf.MonitorFile, conf.CPMFile}) testsupport::WriteFile(f, std::string(0x2000, '\0'));
     conf.FDC.FloppyB = dir_.file("b.img");
     conf.FDC.FloppyC = dir_.file("c.img");
-    computer = ruzoz240::NewComputer(conf, dbg);
+    computer = ruzoz240::NewComputer(conf, dbg, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   }
 
   // Puts the program at 0100h (the rest NOPs) and starts there with SP = 8000h, all registers 0.

@@ -41,7 +41,7 @@ class Machine {
     logger::SetSink([](std::string_view) {});
     conf.MonitorFile = kMonitorPath;
     conf.CPMFile = kSystemPath;
-    computer_ = ruzoz240::NewComputer(conf, debugger_);
+    computer_ = ruzoz240::NewComputer(conf, debugger_, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
     LoadFont();
   }
 

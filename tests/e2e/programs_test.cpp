@@ -60,6 +60,13 @@ TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
   m.Type("\x03");
   ASSERT_TRUE(m.RunUntilPrompt());
   EXPECT_TRUE(ScreenHas("Bye."));
+
+  // Power off and on: the serial line holds the text again, so L loads it a second time.
+  m.C().PowerOn(resources::SerialBytes());
+  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  EXPECT_FALSE(ScreenHas("Bye."));
+  m.Command("L");
+  EXPECT_TRUE(ScreenHas(summary)) << summary << "\n" << m.Screen();
 }
 
 TEST_F(Programs, HexLoaderReportsBadRecordsByNumber) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "test_machine.h"
@@ -157,42 +160,6 @@ TEST_F(MachineTest, VideoControlPortDecoding) {
   EXPECT_EQ(computer->VideoRegisters().hShift, 0x34);
 }
 
-TEST_F(MachineTest, KeysLatchOneCodeAndRaiseRequestOne) {
-  computer->PutRune(U'a');
-  computer->PutRune(U'b');
-  EXPECT_EQ(computer->IORead(0x40), 'b');
-  EXPECT_EQ(computer->IORead(0x80), 0x02);
-  EXPECT_EQ(computer->IORead(0x80), 0x00);
-
-  computer->PutRune(U'\u0410');
-  EXPECT_EQ(computer->IORead(0x40), 0x10);
-
-  struct Case {
-    const char* name;
-    uint8_t code;  // 0: ignored
-  };
-  const Case cases[] = {
-      {"Escape", 0x1B}, {"Return", 0x0D}, {"Tab", 0x09},  {"BackSpace", 0x08}, {"Delete", 0x08}, {"Right", 0x18},
-      {"Left", 0x08},   {"Down", 0x0A},   {"Up", 0x19},   {"Home", 0x0C},      {"End", 0x1A},    {"KP_Enter", 0x0A},
-      {"Insert", 0},    {"Prior", 0},     {"Next", 0},    {"F1", 0},           {"F5", 0},        {"F12", 0},
-      {"", 0},          {"a", 0},         {"Shift_L", 0}, {"return", 0},
-  };
-  for (const auto& c : cases) {
-    computer->IOWrite(0x40, 0x77);
-    computer->IORead(0x80);
-    computer->PutKey(c.name);
-    EXPECT_EQ(computer->IOPort(0x40), c.code ? c.code : 0x77) << c.name;
-    EXPECT_EQ(computer->Pic().PeekIRR(), c.code ? 0x02 : 0x00) << c.name;
-  }
-
-  computer->IORead(0x80);
-  computer->IOWrite(0x41, 0xFF);
-  computer->PutCtrlKey(0x03);
-  EXPECT_EQ(computer->IOPort(0x40), 0x03);
-  EXPECT_EQ(computer->IOPort(0x41), 0x3F);
-  EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);
-}
-
 TEST_F(MachineTest, DoRunsOneInstructionAndResetKeepsTheMachine) {
   Map(0x10);                         // all RAM, filled with 3Fh
   computer->MemWrite(0x0000, 0x00);  // NOP
@@ -218,6 +185,83 @@ TEST_F(MachineTest, DoRunsOneInstructionAndResetKeepsTheMachine) {
   EXPECT_EQ(computer->MemRead(0x0000), 0x00);
   EXPECT_TRUE(computer->DD17EnableOut());
   EXPECT_EQ(computer->ScreenWidth(), 256);
+}
+
+TEST_F(MachineTest, PowerOnRestartsAsAtStartUpAndKeepsTheDisks) {
+  const std::vector<uint8_t> serial{':', '0', '0'};
+  computer->MemWrite(0x0100, 0x55);  // into the monitor ROM's copy, which configuration 20h shows
+  Map(0x10);
+  computer->MemWrite(0x8000, 0x99);
+  for (auto [port, value] : std::initializer_list<std::pair<uint16_t, uint8_t>>{{0xE1, 0xC5},
+                                                                                {0xC0, 3},
+                                                                                {0xC2, 9},
+                                                                                {0x63, 0x36},
+                                                                                {0x60, 2},
+                                                                                {0x60, 0},
+                                                                                {0xA1, 0x4E},
+                                                                                {0xA1, 0x05},
+                                                                                {0x81, 0x12},
+                                                                                {0x25, 0x3F},
+                                                                                {0x23, 5},
+                                                                                {0x20, 0x10},
+                                                                                {0x22, 3},
+                                                                                {0x20, 0x80}}) {
+    computer->IOWrite(port, value);
+  }
+  computer->SetSerialBytes(serial);
+  {
+    LogCapture quiet;
+    computer->IORead(0xA0);
+  }
+  computer->Pic().SetIRQ(4);
+  fdc::Disk disk = computer->Fdc().Sectors(1);
+  disk[7][0] = 0x42;
+  computer->Fdc().SetSectors(1, disk);
+  computer->PutRune(U'a');
+  computer->PutRune(U'b');
+  computer->Do();
+  computer->TimerClk();
+  computer->SetCPUFrequency(kFullSpeedCPUFrequency);
+
+  computer->PowerOn(serial);
+
+  const auto fresh = NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+  fresh->SetSerialBytes(serial);
+  for (size_t n = 0; n < kRamBlocks; ++n) EXPECT_EQ(computer->Mem().Block(n).memory, fresh->Mem().Block(n).memory) << n;
+  EXPECT_EQ(computer->Mem().Rom0().memory, fresh->Mem().Rom0().memory);
+  EXPECT_EQ(computer->Mem().Rom1().memory, fresh->Mem().Rom1().memory);
+  EXPECT_EQ(computer->Mem().Config(), 0x20);
+  for (int port = 0; port < 256; ++port) EXPECT_EQ(computer->IOPort(static_cast<uint8_t>(port)), 0) << port;
+  EXPECT_EQ(computer->GetCPUState(), fresh->GetCPUState());
+  EXPECT_EQ(computer->Cycles(), 0u);
+  EXPECT_EQ(computer->TStatesPartial(), 0u);
+  EXPECT_FALSE(computer->DD17EnableOut());
+  EXPECT_EQ(computer->ScreenWidth(), 512);
+  EXPECT_EQ(&computer->VideoBlock(), &computer->Mem().Block(3));
+  const VideoRegs regs = computer->VideoRegisters();
+  EXPECT_EQ(std::tie(regs.colorMode, regs.palette, regs.bgColor, regs.vShift, regs.hShift),
+            std::make_tuple(false, 0, 0, 0, 0));
+  for (uint8_t ch = 0; ch < 3; ++ch) {
+    const auto& a = computer->Pit().channel[ch];
+    const auto& b = fresh->Pit().channel[ch];
+    EXPECT_EQ(std::tie(a.rl, a.mode, a.load, a.counter, a.fb, a.started, a.fired),
+              std::tie(b.rl, b.mode, b.load, b.counter, b.fb, b.started, b.fired));
+  }
+  EXPECT_EQ(computer->Usart().InitState(), 0);
+  EXPECT_EQ(computer->Usart().RxPending(), serial.size());
+  EXPECT_EQ(computer->IORead(0xA1), fresh->IORead(0xA1));
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0);
+  EXPECT_EQ(computer->Pic().CSW(), 0);
+  auto& f = computer->Fdc();
+  auto& g = fresh->Fdc();
+  EXPECT_EQ(std::make_tuple(f.Status(), f.Track(), f.Sector(), f.Drq(), f.GetFloppy(), f.LastCmd(), f.BufferedBytes()),
+            std::make_tuple(g.Status(), g.Track(), g.Sector(), g.Drq(), g.GetFloppy(), g.LastCmd(), g.BufferedBytes()));
+  EXPECT_EQ(f.Sectors(1)[7][0], 0x42);
+  EXPECT_EQ(f.FloppyFile(1), conf.FDC.FloppyC);
+  EXPECT_EQ(computer->CPUFrequency(), kFullSpeedCPUFrequency);
+  EXPECT_EQ(computer->QueuedKeys(), 0u);
+  computer->PutRune(U'c');  // the latch counts as read: in at once
+  EXPECT_EQ(computer->IOPort(0x40), 'c');
 }
 
 TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {

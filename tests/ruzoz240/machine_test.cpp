@@ -1,7 +1,11 @@
 #include "ruzoz240/machine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,6 +74,83 @@ TEST_F(LockTest, FloppyRoundTripOutsideTheLock) {
   EXPECT_EQ(machine.SaveFloppy(2).message(), "DriveNo 2 out of range");
   EXPECT_EQ(machine.LoadFloppy(-1).message(), "DriveNo -1 out of range");
   EXPECT_TRUE(machine.LoadFloppy(1));  // no image file for drive C
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes one 512-byte sector of `fill` through the controller's ports, as the software does.
+void WriteSector(ComputerType& c, int drive, uint8_t sector, uint8_t fill) {
+  c.IOWrite(0x25, drive == 0 ? 0x04 : 0x00);
+  c.IOWrite(0x21, 0);
+  c.IOWrite(0x22, sector);
+  c.IOWrite(0x20, 0xA0);
+  for (size_t i = 0; i < fdc::kSectorSize; ++i) c.IOWrite(0x23, fill);
+}
+
+TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
+  LogCapture quiet;
+  using testing::WriteFile;
+  const std::string mine = dir.file("mine.img"), other = dir.file("other.img");
+  std::vector<uint8_t> image(fdc::kDiskBytes, 0x11);
+  image[5 * 512] = 0x77;
+  WriteFile(mine, image);
+  auto sectors = [&](int d) { return machine.With([&](ComputerType& c) { return c.Fdc().Sectors(d); }); };
+
+  ASSERT_FALSE(machine.InsertFloppy(1, mine));
+  EXPECT_EQ(machine.Drive(1).file, mine);
+  EXPECT_FALSE(machine.Drive(1).modified);
+  EXPECT_EQ(sectors(1)[5][0], 0x77);
+
+  // The software writes a sector: the drive is modified until it is saved, and the save goes to the
+  // inserted file.
+  machine.With([](ComputerType& c) { WriteSector(c, 1, 1, 0x5A); });
+  EXPECT_TRUE(machine.Drive(1).modified);
+  EXPECT_FALSE(machine.Drive(0).modified);
+  ASSERT_FALSE(machine.SaveFloppy(1));
+  EXPECT_FALSE(machine.Drive(1).modified);
+  image.assign(512, 0x5A);
+  image.resize(fdc::kDiskBytes, 0x11);
+  image[5 * 512] = 0x77;
+  EXPECT_EQ(ReadAll(mine), image);
+
+  // Save as: the other file gets the disk and becomes the drive's file.
+  machine.With([](ComputerType& c) { WriteSector(c, 1, 2, 0x6B); });
+  ASSERT_FALSE(machine.SaveFloppyAs(1, other));
+  EXPECT_EQ(machine.Drive(1).file, other);
+  EXPECT_FALSE(machine.Drive(1).modified);
+  EXPECT_EQ(ReadAll(other)[512], 0x6B);
+  EXPECT_EQ(ReadAll(mine)[512], 0x11);
+
+  // A file that cannot be read as an image changes nothing: not the disk, not the drive's file. A FIFO
+  // is refused at once instead of waiting for a writer.
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  for (const std::string& bad : {dir.file("missing.img"), dir.path().string(), dir.file("fifo")}) {
+    EXPECT_TRUE(machine.InsertFloppy(1, bad)) << bad;
+    EXPECT_EQ(machine.Drive(1).file, other);
+    EXPECT_EQ(sectors(1)[1][0], 0x6B);
+  }
+
+  // A short image loads what it holds, as the toolbar's load does, and becomes the drive's file.
+  WriteFile(dir.file("short.img"), std::vector<uint8_t>(1000, 0x22));
+  EXPECT_EQ(machine.InsertFloppy(1, dir.file("short.img")).message(), "EOF");
+  EXPECT_EQ(machine.Drive(1).file, dir.file("short.img"));
+  EXPECT_EQ(sectors(1)[0], std::vector<uint8_t>(512, 0x22));
+  EXPECT_EQ(sectors(1)[1][487], 0x22);
+  EXPECT_EQ(sectors(1)[1][488], 0x6B);  // beyond the end of the file the old bytes stay
+
+  // A new blank disk: the file holds 737,280 bytes of E5h and is in the drive.
+  ASSERT_FALSE(machine.NewBlankFloppy(0, dir.file("blank.img")));
+  EXPECT_EQ(ReadAll(dir.file("blank.img")), std::vector<uint8_t>(fdc::kDiskBytes, 0xE5));
+  EXPECT_EQ(machine.Drive(0).file, dir.file("blank.img"));
+  EXPECT_EQ(sectors(0)[1439], std::vector<uint8_t>(512, 0xE5));
+  EXPECT_TRUE(machine.NewBlankFloppy(0, dir.file("no/such/folder/x.img")));
+  EXPECT_EQ(machine.Drive(0).file, dir.file("blank.img"));
+
+  EXPECT_EQ(machine.InsertFloppy(2, mine).message(), "DriveNo 2 out of range");
+  EXPECT_EQ(machine.SaveFloppyAs(-1, mine).message(), "DriveNo -1 out of range");
 }
 
 }  // namespace

@@ -18,7 +18,11 @@ using testing::WriteRoms;
 
 class MemoryTest : public ::testing::Test {
  protected:
-  MemoryTest() : conf(WriteRoms(dir)) { EXPECT_FALSE(mem.Load(conf.MonitorFile, conf.CPMFile)); }
+  MemoryTest() : conf(WriteRoms(dir)) {
+    auto roms = ReadRomImages(conf.MonitorFile, conf.CPMFile);
+    EXPECT_TRUE(roms);
+    EXPECT_FALSE(mem.Load(roms->monitor, roms->cpm));
+  }
   TempDir dir;
   config::TarvelConfig conf;
   Memory mem;
@@ -103,7 +107,7 @@ TEST_F(MemoryTest, SetRamBytesWritesFrom0100hAndWraps) {
   }
 }
 
-TEST(MemoryLoad, UnreadableOrShortImagesAreErrorsAndChangeNothing) {
+TEST(MemoryLoad, UnreadableOrShortImagesAreErrors) {
   TempDir dir;
   auto conf = WriteRoms(dir);
   const std::string missing = (dir.path() / "none.bin").string();
@@ -117,30 +121,27 @@ TEST(MemoryLoad, UnreadableOrShortImagesAreErrorsAndChangeNothing) {
       {missing, missing, "open " + missing + ": No such file or directory"},  // monitor reported first
       {conf.MonitorFile, missing, "open " + missing + ": No such file or directory"},
       {shortRom, conf.CPMFile, "ROM image " + shortRom + " holds 8191 bytes, at least 8192 are needed"},
-      {conf.MonitorFile, shortRom, "ROM image " + shortRom + " holds 8191 bytes"},
+      {conf.MonitorFile, shortRom, "ROM image " + shortRom + " holds 8191 bytes, at least 8192 are needed"},
+      {dir.path().string(), conf.CPMFile, dir.path().string() + ": not a regular file"},
   };
   for (const auto& c : cases) {
-    Memory mem;
-    mem.Configure(0x10);
-    mem.MemWrite(0x0000, 0x12);
-    auto err = mem.Load(c.monitor, c.cpm);
-    ASSERT_TRUE(err);
-    EXPECT_NE(err.message().find(c.expect), std::string::npos) << err.message();
-    EXPECT_EQ(mem.Config(), 0x10);
-    EXPECT_EQ(mem.MemRead(0x0000), 0x12);
+    auto roms = ReadRomImages(c.monitor, c.cpm);
+    ASSERT_FALSE(roms) << c.expect;
+    EXPECT_EQ(roms.error().message(), c.expect);
   }
-}
+  // Only the first 8 KB of an image is read and used.
+  auto roms = ReadRomImages(conf.MonitorFile, conf.CPMFile);
+  ASSERT_TRUE(roms);
+  EXPECT_EQ(roms->cpm.size(), kRomImageSize);
 
-TEST(MemoryLoadDeathTest, InitEndsTheProcessWithTheErrorText) {
-  TempDir dir;
-  const std::string missing = (dir.path() / "none.bin").string();
-  EXPECT_EXIT(
-      {
-        logger::SetSink([](std::string_view line) { fwrite(line.data(), 1, line.size(), stderr); });
-        Memory mem;
-        mem.Init(missing, missing);
-      },
-      ::testing::ExitedWithCode(1), "\\[F\\].*open .*none.bin: No such file or directory");
+  // Short byte images change nothing in the memory.
+  Memory mem;
+  mem.Configure(0x10);
+  mem.MemWrite(0x0000, 0x12);
+  const std::vector<uint8_t> shortImage(8191, 1);
+  EXPECT_EQ(mem.Load(roms->monitor, shortImage).message(), "CP/M ROM image holds 8191 bytes, at least 8192 are needed");
+  EXPECT_EQ(mem.Config(), 0x10);
+  EXPECT_EQ(mem.MemRead(0x0000), 0x12);
 }
 
 }  // namespace

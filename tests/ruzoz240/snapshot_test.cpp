@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ruzoz240/computer.h"
+#include "support/failing_ops.h"
 #include "test_machine.h"
 #include "z80/cpu_json.h"
 
@@ -144,6 +145,26 @@ TEST_F(SnapshotTest, BadHexPairIsLoggedAtLevelE) {
   EXPECT_TRUE(computer->LoadSnapshot(Path("bad.json")));
   EXPECT_TRUE(log.Contains("[E]"));
   EXPECT_TRUE(log.Contains("address 0005h"));
+}
+
+TEST_F(SnapshotTest, ASaveFailingAtAnyStepKeepsTheOldSnapshot) {
+  const std::string file = Path("snap.json");
+  ASSERT_FALSE(computer->SaveSnapshot(file));
+  const std::string old = ReadText(file);
+  computer->MemWrite(0x1234, 0x99);
+  testsupport::FailingWriteOps counting(-1, 50'000);
+  ASSERT_FALSE(WriteSnapshot(file, computer->TakeSnapshot(), counting.ops()));
+  const std::string fresh = ReadText(file);
+  ASSERT_NE(fresh, old);
+  for (int k = 0; k < counting.calls(); ++k) {
+    WriteText(file, old);
+    testsupport::FailingWriteOps f(k, 50'000);
+    EXPECT_TRUE(WriteSnapshot(file, computer->TakeSnapshot(), f.ops())) << k;
+    EXPECT_EQ(ReadText(file), old) << "step " << k;
+  }
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 3u) << "the two ROM images and the snapshot, no temporary";
 }
 
 TEST_F(SnapshotTest, SaveToAnUnwritablePathIsAnError) {

@@ -52,7 +52,9 @@ using testsupport::LogCapture;
 
 class MachineTest : public ::testing::Test {
  protected:
-  MachineTest() : conf(WriteRoms(dir)), computer(NewComputer(conf, debugger)) {}
+  MachineTest()
+      : conf(WriteRoms(dir)),
+        computer(NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value())) {}
 
   // Output enable, then the memory configuration byte.
   void Map(uint8_t config) {

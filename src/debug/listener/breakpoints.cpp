@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/text.h"
 #include "debug/listener/commands.h"
 #include "debug/listener/numbers.h"
 #include "debug/listener/zrcp.h"
@@ -9,15 +10,17 @@
 
 namespace debug::listener::cmd {
 
+using common::Excerpt;
+
 std::string setBreakpoint(Computer& c, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() < 2) {
-    LOG_E("Invalid set breakpoint parameters: {}", params);
+    LOG_E("Invalid set breakpoint parameters: {}", Excerpt(params));
     return "Error, invalid parameters";
   }
   auto n = ParsePrefixed(f[0], 16);
   if (!n || *n == 0 || *n > 256) {
-    LOG_E("Invalid breakpoint number: {}", f[0]);
+    LOG_E("Invalid breakpoint number: {}", Excerpt(f[0]));
     return "Error, invalid breakpoint number";
   }
   // The rest of the text after the number, from the blank that follows it.
@@ -29,7 +32,7 @@ std::string setBreakpoint(Computer& c, std::string_view params) {
 std::string setBreakpointState(Computer& c, std::string_view params, bool enable) {
   auto n = ParseDecimal(params);
   if (!n) {
-    LOG_E("Invalid breakpoint parameter: {}", params);
+    LOG_E("Invalid breakpoint parameter: {}", Excerpt(params));
     return {};
   }
   auto& d = c.Dbg();
@@ -64,17 +67,17 @@ std::string setBreakpointPassCount(Computer& c, std::string_view params) {
 std::string SetMemBreakpoint(Computer& c, std::string_view params) {
   auto f = SplitFields(params);
   auto address = ParseAddress(f[0]);
-  if (!address) return fmt::format("error, illegal address: '{}'", f[0]);
+  if (!address) return fmt::format("error, illegal address: '{}'", Excerpt(f[0]));
   uint64_t type = 3;
   if (f.size() >= 2) {
     auto t = ParseAddress(f[1]);
-    if (!t || *t > 3) return fmt::format("error, illegal access type: '{}'", f[1]);
+    if (!t || *t > 3) return fmt::format("error, illegal access type: '{}'", Excerpt(f[1]));
     type = *t;
   }
   uint64_t size = 1;
   if (f.size() >= 3) {
     auto s = ParseAddress(f[2]);
-    if (!s) return fmt::format("error, illegal memory size: '{}'", f[2]);
+    if (!s) return fmt::format("error, illegal memory size: '{}'", Excerpt(f[2]));
     size = *s;
   }
   c.Dbg().SetMemBreakpoint(static_cast<uint16_t>(*address), static_cast<uint8_t>(type), static_cast<uint16_t>(size));

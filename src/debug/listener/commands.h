@@ -1,11 +1,13 @@
 #pragma once
 // The command functions behind the dispatcher: each takes the parameter text and gives the response text
-// (the prompt is added by the caller). All run under the machine lock.
+// (the prompt is added by the caller). Those given the computer run under the machine lock; those given
+// the machine read or write a file and take the lock themselves only to touch the computer.
 
 #include <string>
 #include <string_view>
 
 #include "ruzoz240/computer.h"
+#include "ruzoz240/machine.h"
 #include "z80/dis/z80disasm.h"
 
 namespace debug::listener::cmd {
@@ -17,9 +19,9 @@ std::string setRegister(Computer& c, std::string_view params);
 std::string readMemory(Computer& c, std::string_view params);
 std::string getExtendedStack(Computer& c, std::string_view params);
 std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_view params);
-std::string loadBinary(Computer& c, std::string_view params);
-std::string snapshotSave(Computer& c, std::string_view params);
-std::string snapshotLoad(Computer& c, std::string_view params);
+std::string loadBinary(ruzoz240::Machine& machine, std::string_view params);
+std::string snapshotSave(ruzoz240::Machine& machine, std::string_view params);
+std::string snapshotLoad(ruzoz240::Machine& machine, std::string_view params);
 std::string writeMemory(Computer& c, std::string_view params);
 std::string writeMemoryRaw(Computer& c, std::string_view params);
 

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "common/text.h"
+
 namespace debug::listener {
 
 namespace {
@@ -20,11 +22,11 @@ int digitValue(char c) {
 }
 
 std::unexpected<NumError> syntaxError(std::string_view s) {
-  return std::unexpected(NumError{false, fmt::format("parsing \"{}\": invalid syntax", s)});
+  return std::unexpected(NumError{false, fmt::format("parsing \"{}\": invalid syntax", common::Excerpt(s))});
 }
 
 NumError rangeError(std::string_view s) {
-  return NumError{true, fmt::format("parsing \"{}\": value out of range", s)};
+  return NumError{true, fmt::format("parsing \"{}\": value out of range", common::Excerpt(s))};
 }
 
 // Underscores may stand only between digits, or between a base prefix and a digit.

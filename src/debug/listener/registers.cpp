@@ -2,19 +2,19 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "common/files.h"
 #include "common/hex.h"
+#include "common/text.h"
 #include "debug/listener/commands.h"
 #include "debug/listener/numbers.h"
 #include "debug/listener/zrcp.h"
 #include "logger/logger.h"
 
 namespace debug::listener {
+
+using common::Excerpt;
 
 namespace {
 
@@ -150,24 +150,24 @@ std::string setRegister(Computer& c, std::string_view params) {
   z80::CPU s = c.GetCPUState();
   auto parts = SplitFields(params, '=');
   if (parts.size() != 2) {
-    LOG_E("Invalid set register parameter: {}", params);
+    LOG_E("Invalid set register parameter: {}", Excerpt(params));
     return "error";
   }
   auto v = ParseDecimal(parts[1]);
   if (!v) {
-    LOG_E("Invalid set register parameter value: {}", parts[1]);
+    LOG_E("Invalid set register parameter value: {}", Excerpt(parts[1]));
     return "error";
   }
   std::string_view name = parts[0];
   if (name == "IM") {
     // Only the three modes the processor has.
     if (*v < 0 || *v > 2) {
-      LOG_E("Invalid set register parameter value: {}", parts[1]);
+      LOG_E("Invalid set register parameter value: {}", Excerpt(parts[1]));
       return "error";
     }
     s.IMode = static_cast<uint8_t>(*v);
   } else if (!assignRegister(s, name, static_cast<uint16_t>(*v))) {
-    LOG_E("Unsupported set register parameter: {}", params);
+    LOG_E("Unsupported set register parameter: {}", Excerpt(params));
   }
   c.SetCPUState(s);
   return registersResponse(c.GetCPUState());
@@ -176,19 +176,19 @@ std::string setRegister(Computer& c, std::string_view params) {
 std::string readMemory(Computer& c, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() != 2) {
-    LOG_E("Invalid read memory parameter: {}", params);
+    LOG_E("Invalid read memory parameter: {}", Excerpt(params));
     return "error";
   }
   int64_t address = 0, length = 0;
   if (auto a = ParseDecimal(f[0])) {
     address = *a;
   } else {
-    LOG_E("Invalid read memory parameter offset: {}", f[0]);
+    LOG_E("Invalid read memory parameter offset: {}", Excerpt(f[0]));
   }
   if (auto l = ParseDecimal(f[1])) {
     length = *l;
   } else {
-    LOG_E("Invalid read memory parameter size: {}", f[1]);
+    LOG_E("Invalid read memory parameter size: {}", Excerpt(f[1]));
   }
   if (length <= 0) return {};
   // Beyond 64 KB the bytes would only repeat; the reply is bounded.
@@ -199,14 +199,14 @@ std::string readMemory(Computer& c, std::string_view params) {
 std::string getExtendedStack(Computer& c, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() < 2) {
-    LOG_E("Will be 2 or 3 params: {}", params);
+    LOG_E("Will be 2 or 3 params: {}", Excerpt(params));
     return {};
   }
   constexpr uint64_t kMaxLines = 65636;
   int64_t n = 0;
   auto nv = ParseDecimal(f[1]);
   if (nv) n = *nv;
-  if (!nv || static_cast<uint64_t>(n) > kMaxLines) LOG_E("Invalid size param: {}", params);
+  if (!nv || static_cast<uint64_t>(n) > kMaxLines) LOG_E("Invalid size param: {}", Excerpt(params));
   // The count is bounded: a negative one gives no lines, a huge one the largest accepted count.
   const uint64_t lines = n < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), kMaxLines);
   uint16_t sp = c.GetCPUState().SP;
@@ -214,7 +214,7 @@ std::string getExtendedStack(Computer& c, std::string_view params) {
     if (auto s = ParseUnsignedDecimal(f[2], 16)) {
       sp = static_cast<uint16_t>(*s);
     } else {
-      LOG_E("Invalid SP param: {}", f[2]);
+      LOG_E("Invalid SP param: {}", Excerpt(f[2]));
     }
   }
   std::string out;
@@ -235,7 +235,7 @@ std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_vi
   if (a) {
     address = static_cast<uint16_t>(*a);
   } else {
-    LOG_E("Invalid disassemble address: {}", params);
+    LOG_E("Invalid disassemble address: {}", Excerpt(params));
     if (a.error().range) address = 0xFFFF;
   }
   std::string line = dis.Disassm(address);
@@ -243,11 +243,11 @@ std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_vi
   return line;
 }
 
-std::string loadBinary(Computer& c, std::string_view params) {
+std::string loadBinary(ruzoz240::Machine& machine, std::string_view params) {
   static constexpr const char* kError = "ERROR loading file";
   auto f = SplitFields(params);
   if (f.size() < 2) {
-    LOG_E("Invalid load parameters: {}", params);
+    LOG_E("Invalid load parameters: {}", Excerpt(params));
     return kError;
   }
   std::string_view name = Trim(f[0]);
@@ -255,7 +255,7 @@ std::string loadBinary(Computer& c, std::string_view params) {
   if (name.size() > 1 && name.ends_with('"')) name.remove_suffix(1);
   auto addr = ParseDecimal(f[1]);
   if (!addr || *addr < 0 || *addr > 0xFFFF || name.empty()) {
-    LOG_E("Invalid load parameters: {}", params);
+    LOG_E("Invalid load parameters: {}", Excerpt(params));
     return kError;
   }
   std::optional<int64_t> length;
@@ -263,40 +263,30 @@ std::string loadBinary(Computer& c, std::string_view params) {
     if (auto l = ParsePrefixedSigned(f[2], 32)) length = *l;
   }
 
-  const std::string file(name);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    LOG_E("Error reading file: open {}: {}", file, ec.message());
+  // Read without the machine lock; a larger file cannot be placed in the 64 KB address space without
+  // overwriting its own start.
+  auto bytes = common::files::ReadBytes(std::string(name), kMaxLoadBinary);
+  if (!bytes) {
+    LOG_E("Error reading file: {}", bytes.error().message());
     return kError;
   }
-  // A larger file cannot be placed in the 64 KB address space without overwriting its own start.
-  if (size > kMaxLoadBinary) {
-    LOG_E("Error reading file: {} holds {} bytes, more than {}", file, size, kMaxLoadBinary);
-    return kError;
+  if (length && *length != static_cast<int64_t>(bytes->size())) {
+    LOG_W("File size does not match the specified length. Expected {} bytes, got {}.", *length, bytes->size());
   }
-  std::vector<char> bytes(size);
-  std::ifstream in(file, std::ios::binary);
-  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)) ||
-      in.gcount() != static_cast<std::streamsize>(size)) {
-    LOG_E("Error reading file: read {}: {}", file, std::strerror(errno));
-    return kError;
-  }
-  if (length && *length != static_cast<int64_t>(size)) {
-    LOG_W("File size does not match the specified length. Expected {} bytes, got {}.", *length, size);
-  }
-  auto a = static_cast<uint16_t>(*addr);
-  for (char b : bytes) c.MemWrite(a++, static_cast<uint8_t>(b));
+  machine.With([&](Computer& c) {
+    auto a = static_cast<uint16_t>(*addr);
+    for (uint8_t b : *bytes) c.MemWrite(a++, b);
+  });
   return {};
 }
 
-std::string snapshotSave(Computer& c, std::string_view params) {
-  if (auto err = c.SaveSnapshot(std::string(Trim(params)))) return "Error saving snapshot: " + err.message();
+std::string snapshotSave(ruzoz240::Machine& machine, std::string_view params) {
+  if (auto err = machine.SaveSnapshot(std::string(Trim(params)))) return "Error saving snapshot: " + err.message();
   return {};
 }
 
-std::string snapshotLoad(Computer& c, std::string_view params) {
-  if (auto err = c.LoadSnapshot(std::string(Trim(params)))) return "Error load snapshot: " + err.message();
+std::string snapshotLoad(ruzoz240::Machine& machine, std::string_view params) {
+  if (auto err = machine.LoadSnapshot(std::string(Trim(params)))) return "Error load snapshot: " + err.message();
   return {};
 }
 
@@ -310,7 +300,7 @@ std::string writeMemory(Computer& c, std::string_view params) {
       return {};
     }
   }
-  LOG_E("Invalid write memory parameters: {}", params);
+  LOG_E("Invalid write memory parameters: {}", Excerpt(params));
   return "error";
 }
 
@@ -329,7 +319,7 @@ std::string writeMemoryRaw(Computer& c, std::string_view params) {
       return {};
     }
   }
-  LOG_E("Invalid write memory parameters: {}", params);
+  LOG_E("Invalid write memory parameters: {}", Excerpt(params));
   return "error";
 }
 

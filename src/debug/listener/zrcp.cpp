@@ -207,6 +207,15 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
 
   if (w == "cpu-step-over") return stepOver(interrupted);
 
+  // The file commands read or write their files outside the machine lock, so a slow or large file holds
+  // up neither the emulator nor other clients; the prompt is chosen under the lock afterwards.
+  if (w == "load-binary" || w == "snapshot-save" || w == "snapshot-load") {
+    const std::string text = w == "load-binary"     ? cmd::loadBinary(machine, p)
+                             : w == "snapshot-save" ? cmd::snapshotSave(machine, p)
+                                                    : cmd::snapshotLoad(machine, p);
+    return machine.With([&](Computer& c) { return Reply{text + std::string(Prompt(c.Dbg())), true}; });
+  }
+
   return machine.With([&](Computer& c) -> Reply {
     auto& d = c.Dbg();
     Out out;
@@ -255,12 +264,6 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
       if (p.starts_with("get")) out.text = cmd::getExtendedStack(c, p);
     } else if (w == "disassemble") {
       out.text = cmd::disassemble(c, dis, p);
-    } else if (w == "load-binary") {
-      out.text = cmd::loadBinary(c, p);
-    } else if (w == "snapshot-save") {
-      out.text = cmd::snapshotSave(c, p);
-    } else if (w == "snapshot-load") {
-      out.text = cmd::snapshotLoad(c, p);
     } else if (w == "set-breakpoint") {
       out.text = cmd::setBreakpoint(c, p);
     } else if (w == "enable-breakpoint") {

@@ -33,8 +33,9 @@ constexpr uint16_t idFieldPreset() {
 }
 constexpr uint16_t kIdFieldPreset = idFieldPreset();
 
-// Largest transfer: nine sectors of the largest size Write track can format.
-constexpr size_t kBufferCapacity = std::max(kTrackImageSize, size_t{9} * SectorLengths[3]);
+// Largest transfer: nine sectors of the largest size Write track can format. A Write sector off the disk
+// keeps the buffer, so a sector's worth may be appended behind a partly read one.
+constexpr size_t kBufferCapacity = std::max(kTrackImageSize, size_t{9} * SectorLengths[3]) + kSectorSize;
 
 }  // namespace
 
@@ -53,6 +54,14 @@ FloppyDriveController::FloppyDriveController(const config::TarvelConfig& conf)
 
 std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf) {
   return std::make_unique<FloppyDriveController>(conf);
+}
+
+void FloppyDriveController::PowerOn() {
+  sideNo = ddEn = init = drive = mot1 = mot0 = intRq = motSt = 0;
+  sectorNo = trackNo = drq = data = status = 0;
+  lastCmd = 0xFF;
+  trackBuffer.clear();
+  bufPos = 0;
 }
 
 uint16_t FloppyDriveController::sectorNumber(uint8_t side, uint8_t track, uint8_t sector) {
@@ -169,13 +178,14 @@ void FloppyDriveController::SetCmd(uint8_t value) {
     case 0xA: {
       const uint16_t n = GetSectorNo();
       LOG_T("CMD Write Sector {}", n);
-      trackBuffer.clear();
-      bufPos = 0;
       if (n >= kSectorsPerDisk) {
+        // The transfer buffer keeps what it holds.
         drq = 0;
         status = kStatusNotFound;
         break;
       }
+      trackBuffer.clear();
+      bufPos = 0;
       drq = 1;
       status = 0;
       break;
@@ -230,9 +240,8 @@ void FloppyDriveController::SetData(uint8_t value) {
       drq = 1;
       status = 0;
     } else {
+      // The track image stays in the transfer buffer.
       writeTrack();
-      trackBuffer.clear();
-      bufPos = 0;
       drq = 0;
       status = 0;
       lastCmd = 0xFF;
@@ -248,11 +257,11 @@ void FloppyDriveController::SetData(uint8_t value) {
       const uint16_t n = GetSectorNo();
       if (n < kSectorsPerDisk) {
         sectors[drive][n].assign(trackBuffer.begin() + static_cast<std::ptrdiff_t>(bufPos), trackBuffer.end());
+        ++writes[drive];
       } else {
         LOG_E("Write Sector {} out of range, skipped", n);
       }
-      trackBuffer.clear();
-      bufPos = 0;
+      // The 512 bytes stay in the transfer buffer.
       lastCmd = 0xFF;
     }
   }
@@ -279,17 +288,22 @@ void FloppyDriveController::writeTrack() {
       continue;
     }
     sectors[drive][n].assign(img + start, img + start + len);
+    ++writes[drive];
   }
 }
 
 common::Error FloppyDriveController::LoadFloppy(int d) {
   if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  return loadFloppy(sectors[d], floppyFile[d]);
+  const common::Error err = loadFloppy(sectors[d], floppyFile[d]);
+  if (!err) MarkSaved(d, writes[d]);
+  return err;
 }
 
 common::Error FloppyDriveController::SaveFloppy(int d) {
   if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  return saveFloppy(sectors[d], floppyFile[d]);
+  const common::Error err = saveFloppy(sectors[d], floppyFile[d]);
+  if (!err) MarkSaved(d, writes[d]);
+  return err;
 }
 
 }  // namespace ruzoz240::fdc

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
@@ -67,6 +68,10 @@ class FloppyDriveController {
   void SetFloppy(uint8_t value);
   uint8_t GetFloppy() const;
 
+  // Power off and on: the registers, the latch and any transfer as at construction; the drives keep
+  // their disks and image files.
+  void PowerOn();
+
   // The absolute sector number the side, track and sector registers name (1440 and above: off the disk).
   uint16_t GetSectorNo() const;
 
@@ -76,9 +81,20 @@ class FloppyDriveController {
 
   // Drive contents and image paths, so that a caller can copy a disk under the machine lock and write the
   // file outside it. Drive numbers outside 0..1 are the caller's fault; they select drive 1.
+  // A load replaces every sector, so the drive then holds what its file holds.
   const Disk& Sectors(int drive) const { return sectors[driveIndex(drive)]; }
-  void SetSectors(int drive, const Disk& disk) { sectors[driveIndex(drive)] = disk; }
+  void SetSectors(int drive, const Disk& disk) {
+    sectors[driveIndex(drive)] = disk;
+    MarkSaved(drive, Writes(drive));
+  }
   const std::string& FloppyFile(int drive) const { return floppyFile[driveIndex(drive)]; }
+  void SetFloppyFile(int drive, std::string file) { floppyFile[driveIndex(drive)] = std::move(file); }
+
+  // How many sector writes the software has made to a drive. A save records the count its copy was
+  // taken at; the drive is modified while its count has moved on since its last load or save.
+  uint64_t Writes(int drive) const { return writes[driveIndex(drive)]; }
+  void MarkSaved(int drive, uint64_t writeCount) { savedWrites[driveIndex(drive)] = writeCount; }
+  bool Modified(int drive) const { return writes[driveIndex(drive)] != savedWrites[driveIndex(drive)]; }
 
   // Inspection.
   uint8_t SideNo() const { return sideNo; }
@@ -112,6 +128,8 @@ class FloppyDriveController {
   std::vector<uint8_t> trackBuffer;
   size_t bufPos = 0;
   std::array<std::string, kDrives> floppyFile;
+  std::array<uint64_t, kDrives> writes{};
+  std::array<uint64_t, kDrives> savedWrites{};
 };
 
 std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf);

@@ -22,6 +22,12 @@ class I8259 {
   // Raises request irq (0..7); a number above 7 is logged and changes nothing.
   void SetIRQ(uint8_t irq);
 
+  // Power-on state: no request pending, control byte 0.
+  void Reset() {
+    irr.store(0, std::memory_order_release);
+    csw = 0;
+  }
+
   uint8_t CSW() const { return csw; }
   void SetCSW(uint8_t value) { csw = value; }
 

@@ -61,7 +61,7 @@ class ZrcpTest : public ::testing::Test {
     conf.FDC.FloppyB = dir.file("b.img");
     conf.FDC.FloppyC = dir.file("c.img");
     debugger = debug::NewDebugger();
-    auto computer = ruzoz240::NewComputer(conf, *debugger);
+    auto computer = ruzoz240::NewComputer(conf, *debugger, ruzoz240::RomImages{rom, rom});
     computer->Mem().Configure(0x10);  // all RAM
     for (size_t i = 0; i < Program().size(); ++i) computer->MemWrite(static_cast<uint16_t>(i), Program()[i]);
     // Hold the program at its start until a test takes control.

@@ -212,7 +212,7 @@ TEST_F(ZrcpTest, LoadBinary) {
   big.push_back(0);
   testsupport::WriteFile(dir.file("big.bin"), big);
   EXPECT_EQ(Text(*c, "load-binary " + dir.file("big.bin") + " 0"), "ERROR loading file");
-  EXPECT_TRUE(log.Has("E", "more than 65536"));
+  EXPECT_TRUE(log.Has("E", "Error reading file: " + dir.file("big.bin") + ": larger than 65536 bytes"));
   EXPECT_EQ(Text(*c, "read-memory 0 1"), fmt::format("{:02X}", big[0x8000]));
 }
 

@@ -347,6 +347,53 @@ TEST_F(FdcTest, WriteTrackWithLongSectorsAndAnIdOffTheDisk) {
   EXPECT_EQ(ReadTransfer().size(), 1024u);
 }
 
+// Only a read command, a Write sector on the disk and Write track empty the transfer buffer. What a
+// finished or refused write leaves there is what a Read sector off the disk then delivers.
+TEST_F(FdcTest, TheTransferBufferIsEmptiedOnlyByTheCommandsThatFillIt) {
+  auto readOffDisk = [&](size_t n) {
+    Address(0, 0, 0);
+    fdc->SetCmd(0x80);
+    EXPECT_EQ(fdc->Status(), kStatusNotFound);
+    EXPECT_EQ(fdc->Drq(), 0);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(fdc->Data());
+    EXPECT_EQ(fdc->Data(), 0xFF) << "the buffer is spent";
+    return out;
+  };
+
+  // The end of a Write sector transfer.
+  std::vector<uint8_t> written(kSectorSize);
+  for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<uint8_t>(i ^ 0x5A);
+  Address(0, 0, 1);
+  fdc->SetCmd(0xA0);
+  for (uint8_t b : written) fdc->SetData(b);
+  EXPECT_EQ(fdc->BufferedBytes(), kSectorSize);
+  EXPECT_EQ(readOffDisk(kSectorSize), written);
+
+  // A Write sector off the disk keeps a partly read sector.
+  const Disk disk = NumberedDisk();
+  fdc->SetSectors(0, disk);
+  Address(0, 0, 1);
+  fdc->SetCmd(0x80);
+  for (int i = 0; i < 100; ++i) fdc->Data();
+  Address(0, 0, 0);
+  fdc->SetCmd(0xA0);
+  EXPECT_EQ(fdc->Status(), kStatusNotFound);
+  EXPECT_EQ(fdc->Drq(), 0);
+  EXPECT_EQ(fdc->BufferedBytes(), kSectorSize - 100);
+  EXPECT_EQ(readOffDisk(kSectorSize - 100), std::vector<uint8_t>(disk[0].begin() + 100, disk[0].end()));
+
+  // The end of Write track keeps the track image.
+  const std::vector<uint8_t> img = TrackImage(0, 0, 2);
+  fdc->SetCmd(0xF0);
+  for (uint8_t b : img) fdc->SetData(b);
+  logger::SetSink([](std::string_view) {});
+  fdc->SetData(0x99);
+  logger::SetSink(nullptr);
+  EXPECT_EQ(fdc->LastCmd(), 0xFF);
+  EXPECT_EQ(readOffDisk(img.size()), img);
+}
+
 TEST_F(FdcTest, AbandonedWriteTrackStoresNothing) {
   const std::vector<uint8_t> img = TrackImage(0, 0, 2);
   fdc->SetCmd(0xF0);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -256,6 +257,18 @@ TEST_F(SaveMend, ReplacedImageKeepsPermissionBitsAndNewOneFollowsUmask) {
   EXPECT_EQ(ReadFile(conf.FDC.FloppyB), Flatten(disk));
   EXPECT_EQ(fs::status(conf.FDC.FloppyB).permissions(), fs::perms(0640));
   EXPECT_EQ(fs::status(conf.FDC.FloppyC).permissions(), fs::perms(0640)) << "0666 less the umask 027";
+}
+
+TEST_F(SaveMend, TemporariesOfKilledSavesAreSweptByTheNextSave) {
+  const pid_t pid = ::fork();  // a process that has ended: its pid names no running process
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  WriteFile(dir / fmt::format(".b.img.tmp-{}-0", pid), Pattern(kDiskBytes / 2, 9));
+  logger::SetSink([](std::string_view) {});
+  EXPECT_FALSE(saveFloppy(disk, conf.FDC.FloppyB));
+  logger::SetSink(nullptr);
+  EXPECT_THAT(DirEntries(), ElementsAre("b.img"));
+  EXPECT_EQ(ReadFile(conf.FDC.FloppyB), Flatten(disk));
 }
 
 TEST_F(SaveMend, SaveThroughSymlinkReplacesTheFileItNames) {

@@ -1,0 +1,80 @@
+#include "ruzoz240/machine.h"
+
+#include <fmt/format.h>
+
+#include "common/files.h"
+#include "logger/logger.h"
+
+namespace ruzoz240 {
+namespace {
+
+common::Error checkDrive(int drive) {
+  if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
+  return {};
+}
+
+// Whether the file can be read as an image: a regular file that opens (a FIFO or a device is refused
+// at once rather than waited on).
+common::Error openable(const std::string& file) {
+  auto opened = common::files::InputFile::Open(file);
+  if (!opened) return opened.error();
+  return {};
+}
+
+}  // namespace
+
+common::Error Machine::SaveFloppy(int drive) {
+  if (auto err = checkDrive(drive)) return err;
+  return SaveFloppyAs(drive, Drive(drive).file);
+}
+
+common::Error Machine::SaveFloppyAs(int drive, const std::string& file) {
+  if (auto err = checkDrive(drive)) return err;
+  auto disk = std::make_unique<fdc::Disk>();
+  const uint64_t writes = With([&](ComputerType& c) {
+    *disk = c.Fdc().Sectors(drive);
+    return c.Fdc().Writes(drive);
+  });
+  if (auto err = fdc::saveFloppy(*disk, file)) return err;
+  With([&](ComputerType& c) {
+    c.Fdc().SetFloppyFile(drive, file);
+    c.Fdc().MarkSaved(drive, writes);
+  });
+  return {};
+}
+
+common::Error Machine::LoadFloppy(int drive) {
+  if (auto err = checkDrive(drive)) return err;
+  return InsertFloppy(drive, Drive(drive).file);
+}
+
+common::Error Machine::InsertFloppy(int drive, const std::string& file) {
+  if (auto err = checkDrive(drive)) return err;
+  if (auto err = openable(file)) {
+    LOG_E("{}", err.message());
+    return err;
+  }
+  auto disk = std::make_unique<fdc::Disk>();
+  With([&](ComputerType& c) { *disk = c.Fdc().Sectors(drive); });
+  common::Error err = fdc::loadFloppy(*disk, file);
+  With([&](ComputerType& c) {
+    c.Fdc().SetSectors(drive, *disk);
+    c.Fdc().SetFloppyFile(drive, file);
+  });
+  return err;
+}
+
+common::Error Machine::NewBlankFloppy(int drive, const std::string& file) {
+  if (auto err = checkDrive(drive)) return err;
+  auto blank = std::make_unique<fdc::Disk>();
+  for (auto& sector : *blank) sector.assign(fdc::kSectorSize, 0xE5);
+  if (auto err = fdc::saveFloppy(*blank, file)) return err;
+  return InsertFloppy(drive, file);
+}
+
+Machine::DriveState Machine::Drive(int drive) {
+  if (checkDrive(drive)) return {};
+  return With([&](ComputerType& c) { return DriveState{c.Fdc().FloppyFile(drive), c.Fdc().Modified(drive)}; });
+}
+
+}  // namespace ruzoz240
