@@ -295,6 +295,15 @@ TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {
   EXPECT_EQ(computer->Usart().Counter(), 8u);
   EXPECT_EQ(computer->Pit().Counter(1), 2);
   EXPECT_EQ(computer->Pit().Counter(2), 5);
+
+  // A run lets one waiting key in, as its clocks one by one would: the next waits for the program.
+  computer->PutRune(U'x');
+  computer->PutRune(U'y');
+  computer->PutRune(U'z');
+  EXPECT_EQ(computer->IORead(0x40), 'x');
+  computer->TimerClks(1000);
+  EXPECT_EQ(computer->IOPort(0x40), 'y');
+  EXPECT_EQ(computer->QueuedKeys(), 1u);
 }
 
 TEST_F(MachineTest, FloppyErrorsPassThrough) {
