@@ -178,6 +178,54 @@ void BM_FullSpeed_PacedAndDo(benchmark::State& state) {
 }
 BENCHMARK(BM_FullSpeed_PacedAndDo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// Fairness at full speed: while the loop runs batch after batch, eight threads (the window and remote
+// clients) take the machine lock over and over, each for a register read, with a short pause between.
+// The wait from asking to holding, in microseconds: the loop lets waiters in after every batch.
+void BM_FullSpeed_LockWait(benchmark::State& state) {
+  if (!Monitor::Present()) {
+    state.SkipWithError(kNoRom);
+    return;
+  }
+  Monitor m;
+  std::vector<double> waits;
+  for (auto _ : state) {
+    emulator::Shared shared;
+    shared.fullSpeed = true;
+    emulator::Pacer pacer(shared, nanotime::Now);
+    common::HandoffMutex lock;
+    std::atomic<bool> done{false};
+    std::vector<std::vector<double>> perClient(8);
+    {
+      std::jthread loop(
+          [&](std::stop_token stop) { emulator::RunLoop(stop, pacer, lock, *m.computer, nanotime::Now); });
+      std::vector<std::jthread> clients;
+      for (auto& mine : perClient) {
+        clients.emplace_back([&] {
+          while (!done.load()) {
+            const int64_t asked = nanotime::Now();
+            {
+              std::lock_guard guard(lock);
+              mine.push_back(static_cast<double>(nanotime::Now() - asked) / 1e3);
+              benchmark::DoNotOptimize(m.computer->GetCPUState());
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        });
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      done = true;
+    }
+    for (const auto& mine : perClient) waits.insert(waits.end(), mine.begin(), mine.end());
+  }
+  std::sort(waits.begin(), waits.end());
+  auto at = [&](double q) { return waits.empty() ? 0 : waits[static_cast<size_t>(q * (waits.size() - 1))]; };
+  state.counters["p50_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = at(1.0);
+  state.counters["waits"] = static_cast<double>(waits.size());
+}
+BENCHMARK(BM_FullSpeed_LockWait)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
