@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -272,9 +273,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
       break;
     default: break;
   }
+  // A held key repeats only as fast as the running program takes it: its repeats never pile up in the
+  // key queue to go on typing after the key is let go.
+  const bool repeat = event->isAutoRepeat();
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
-    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    machine_.With([&](ruzoz240::ComputerType& c) {
+      if (!repeat || c.QueuedKeys() == 0) c.PutKey(name);
+    });
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -284,7 +290,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const auto rune = static_cast<char32_t>(text[0]);
-  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+  machine_.With([&](ruzoz240::ComputerType& c) {
+    if (!repeat || c.QueuedKeys() == 0) c.PutRune(rune);
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -327,7 +335,14 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isFullScreen()) setDisplayZoom(FitZoom(size()));
+  if (isFullScreen()) setDisplayZoom(fullScreenZoom());
+}
+
+// What fits the screen the window is on. The window's own size may lag behind, or never follow where no
+// window manager gives a full-screen window the screen's size.
+int MainWindow::fullScreenZoom() const {
+  const QScreen* on = screen();
+  return FitZoom(on ? on->geometry().size() : size());
 }
 
 // The layouts take the display's new size at once: the window's minimum size shrinks before a resize
@@ -347,7 +362,7 @@ void MainWindow::applyScreenMode() {
   label_->setVisible(!full);
   layout()->setContentsMargins(full ? QMargins() : margins_);
   centre_->setAutoFillBackground(full);  // its palette's window colour is black
-  setDisplayZoom(full ? FitZoom(size()) : zoom_);
+  setDisplayZoom(full ? fullScreenZoom() : zoom_);
 }
 
 bool MainWindow::Paused() const {

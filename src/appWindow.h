@@ -167,6 +167,7 @@ class MainWindow : public QWidget {
   // The window's layout for full screen or a window, and the display's zoom for it.
   void applyScreenMode();
   void setDisplayZoom(int zoom);
+  int fullScreenZoom() const;
   // Shows what a drive operation gave: the error in the dialog, or a brief message.
   void report(const common::Error& err, const QString& done);
   void remember(const QString& file);

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTest>
@@ -559,7 +560,7 @@ TEST_F(WindowTest, FullScreenFitsTheLargestZoomCentredOnBlack) {
   ASSERT_TRUE(window->isFullScreen());
   EXPECT_FALSE(window->toolbar()->isVisible());
   EXPECT_FALSE(window->label()->isVisible());
-  const int z = app::FitZoom(window->size());
+  const int z = app::FitZoom(window->screen()->geometry().size());
   EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
   EXPECT_NEAR(window->display()->geometry().center().x(), window->rect().center().x(), 1);
   EXPECT_NEAR(window->display()->geometry().center().y(), window->rect().center().y(), 1);
@@ -650,13 +651,24 @@ TEST_F(WindowTest, TypingAndPastingFasterThanTheProgramReadsLosesNothing) {
   KeyReader reader(*machine);
   reader.Run(100);
   // 62 keys typed in one go, before the program has read any.
-  const std::string typed = "The quick brown fox jumps over the lazy dog 0123456789 !?*-+=#";
+  std::string typed = "The quick brown fox jumps over the lazy dog 0123456789 !?*-+=#";
   for (char ch : typed) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ch)));
     QApplication::sendEvent(window.get(), &press);
   }
   reader.Run(200'000);
   EXPECT_EQ(reader.Stored(), typed);
+
+  // A held key's repeats are typed only while nothing waits in the queue.
+  for (int i = 0; i < 5; ++i) {
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", /*autorep=*/i > 0);
+    QApplication::sendEvent(window.get(), &held);
+  }
+  QKeyEvent heldReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+  QApplication::sendEvent(window.get(), &heldReturn);
+  reader.Run(200'000);
+  EXPECT_EQ(reader.Stored(), typed + "xx");  // the first press, then the repeat that found the queue empty
+  typed += "xx";
 
   // Shift+Insert types the clipboard; so does the menu's "Paste text".
   QGuiApplication::clipboard()->setText("ab\r\ncd\tЖ");
