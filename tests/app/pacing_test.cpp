@@ -474,9 +474,9 @@ TEST(PacingLoop, WaitingThreadsGoFirst) {
   while (lock.Waiting() < 3) std::this_thread::yield();
   lock.unlock();
   emulator::LetWaitersIn(lock);
-  std::lock_guard again(lock);  // the loop's next batch
-  EXPECT_EQ(done, 3);
   EXPECT_EQ(lock.Served(), 3u);
+  std::lock_guard again(lock);  // the loop's next batch: each waiter has had its turn
+  EXPECT_EQ(done, 3);
 }
 
 // Full speed runs batch after batch without sleeping, yet a client that keeps asking for the machine
