@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "common/handoff_mutex.h"
 #include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
 #include "ruzoz240/computer.h"
+#include "ruzoz240/machine.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void BM_RealTimeLoop_CoreShare(benchmark::State& state) {
   Monitor m;
   emulator::Shared shared;
   emulator::Pacer pacer(shared, nanotime::Now);
-  common::HandoffMutex lock;
+  ruzoz240::MachineMutex lock;
   double share = 0;
   const uint64_t cycles = m.computer->Cycles();
   for (auto _ : state) {
@@ -151,7 +151,7 @@ void BM_FullSpeed_PacedAndDo(benchmark::State& state) {
     emulator::Shared shared;
     shared.fullSpeed = true;
     emulator::Pacer pacer(shared, nanotime::Now);
-    common::HandoffMutex lock;
+    ruzoz240::MachineMutex lock;
     uint64_t from = c.Cycles();
     int64_t t0 = nanotime::Now();
     {
@@ -192,7 +192,7 @@ void BM_FullSpeed_LockWait(benchmark::State& state) {
     emulator::Shared shared;
     shared.fullSpeed = true;
     emulator::Pacer pacer(shared, nanotime::Now);
-    common::HandoffMutex lock;
+    ruzoz240::MachineMutex lock;
     std::atomic<bool> done{false};
     std::vector<std::vector<double>> perClient(8);
     {

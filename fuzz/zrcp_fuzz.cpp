@@ -58,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ruzoz240::Machine machine(std::move(computer), *debugger);
   auto dis = z80::dis::NewDisassembler(machine.UnlockedComputer());
   debug::listener::Options options;
-  options.stepWait = std::chrono::milliseconds(0);  // no emulator thread here takes the steps
   options.stepOverChunk = 1000;
   debug::listener::Zrcp zrcp(machine, *dis, options);
   auto session = zrcp.NewSession();

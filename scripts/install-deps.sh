@@ -8,7 +8,7 @@ PACKAGES=(
   libfmt-dev libyaml-cpp-dev nlohmann-json3-dev libre2-dev libasio-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pasmo
+  pasmo cpmtools
   clang-16 libclang-rt-16-dev
   xvfb xdotool imagemagick x11-utils netcat-openbsd
 )

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <concepts>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,7 +22,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace emulator {
 
@@ -235,27 +233,10 @@ bool Pacer::runFullSpeed(Target& target, int64_t now) {
   return more;
 }
 
-// After a full-speed batch: stand aside until as many threads as were waiting for the lock have had it.
-// Each of them is blocked on a lock nobody holds, so this ends as soon as they have been scheduled. A lock
-// that does not count its waiters gets a plain yield.
-template <class Lock>
-void LetWaitersIn(Lock& lock) {
-  if constexpr (requires {
-                  { lock.Waiting() } -> std::convertible_to<int>;
-                  { lock.Served() } -> std::convertible_to<uint64_t>;
-                }) {
-    const int waiting = lock.Waiting();
-    if (waiting <= 0) return;
-    const uint64_t served = lock.Served() + static_cast<uint64_t>(waiting);
-    while (lock.Waiting() > 0 && lock.Served() < served) std::this_thread::yield();
-  } else {
-    std::this_thread::yield();
-  }
-}
-
 // The emulator loop: Start, then a batch under the lock every kWakeIntervalNs, or back to back at full
-// speed, until stopped.
-template <class Lock, class Target>
+// speed, until stopped. The machine lock is first come, first served (ruzoz240::MachineMutex), so at full
+// speed whoever asked for it during a batch has it before the next batch.
+template <class Target, class Lock>
 void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, const Clock& clock) {
   pacer.Start();
   std::mutex sleepMutex;
@@ -269,7 +250,6 @@ void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, con
     }
     const int64_t now = clock();
     if (more) {
-      LetWaitersIn(lock);
       next = now;  // normal speed takes up its rhythm from the end of full speed
       continue;
     }

@@ -110,6 +110,8 @@ Snapshot ComputerType::TakeSnapshot() const {
 
 void ComputerType::ApplySnapshot(const Snapshot& snapshot) {
   SetCPUState(snapshot.cpu);
+  // The pushes recorded before belong to another stack.
+  cpu.ClearPushKinds();
   for (size_t a = 0; a < 0x10000 && a < snapshot.memory.size(); ++a) {
     memory.MemWrite(static_cast<uint16_t>(a), snapshot.memory[a]);
   }

@@ -1,7 +1,6 @@
 // The pacing rules with an injected clock: the batched loop must keep the one-tick-at-a-time model.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -9,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/handoff_mutex.h"
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
+#include "ruzoz240/machine.h"
 
 namespace {
 
@@ -459,32 +458,12 @@ TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
   EXPECT_EQ(shared.timerTicks, target.clocks);
 }
 
-// After a batch, full speed stands aside until the threads that were waiting have had the lock.
-TEST(PacingLoop, WaitingThreadsGoFirst) {
-  common::HandoffMutex lock;
-  std::atomic<int> done{0};
-  lock.lock();
-  std::vector<std::jthread> waiters;
-  for (int i = 0; i < 3; ++i) {
-    waiters.emplace_back([&] {
-      std::lock_guard guard(lock);
-      ++done;
-    });
-  }
-  while (lock.Waiting() < 3) std::this_thread::yield();
-  lock.unlock();
-  emulator::LetWaitersIn(lock);
-  EXPECT_EQ(lock.Served(), 3u);
-  std::lock_guard again(lock);  // the loop's next batch: each waiter has had its turn
-  EXPECT_EQ(done, 3);
-}
-
 // Full speed runs batch after batch without sleeping, yet a client that keeps asking for the machine
-// gets it every time.
+// lock gets it every time.
 TEST(PacingLoop, FullSpeedKeepsRunningAndLetsAClientIn) {
   emulator::Shared shared;
   shared.fullSpeed = true;
-  common::HandoffMutex lock;
+  ruzoz240::MachineMutex lock;
   struct Counting {
     uint64_t instructions = 0;
     StepResult Do() {
