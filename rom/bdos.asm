@@ -347,16 +347,7 @@ F_DPBADR:
         JP GOBK2
 
 F_WRPROT:
-        LD A,(CURDSK)
-        CALL DRVBIT
-        LD HL,(ROVEC)
-        LD A,L
-        OR E
-        LD L,A
-        LD A,H
-        OR D
-        LD H,A
-        LD (ROVEC),HL
+        CALL SETRO
         XOR A
         RET
 
@@ -389,6 +380,7 @@ F_RSTDRV:
         CALL VECAND
         XOR A
         RET
+; The drive vector at HL: AND DE (VECAND), OR DE (VECSET), or Z when its bits DE are clear (VECTST).
 VECAND: LD A,(HL)
         AND E
         LD (HL),A
@@ -397,6 +389,27 @@ VECAND: LD A,(HL)
         AND D
         LD (HL),A
         RET
+VECSET: LD A,(HL)
+        OR E
+        LD (HL),A
+        INC HL
+        LD A,(HL)
+        OR D
+        LD (HL),A
+        RET
+VECTST: LD A,(HL)
+        AND E
+        RET NZ
+        INC HL
+        LD A,(HL)
+        AND D
+        RET
+
+; The current drive becomes read-only (until the next reset).
+SETRO:  LD A,(CURDSK)
+        CALL DRVBIT
+        LD HL,ROVEC
+        JR VECSET
 
 ; DE = 1 << A (A = drive).
 DRVBIT: LD DE,1
@@ -426,28 +439,19 @@ CURSEL: LD A,(CURDSK)
 
 ; Selects drive A through the BIOS, logging it in on its first selection since the last reset.
 SELECT: LD (SELDRV),A
-        LD C,A
         CALL DRVBIT
-        LD HL,(LOGVEC)
-        LD A,L
-        AND E
-        LD B,A
-        LD A,H
-        AND D
-        OR B
-        LD B,A          ; B = 0: not logged in
         PUSH DE
-        PUSH BC
-        LD E,0
+        LD HL,LOGVEC
+        CALL VECTST
+        LD E,0          ; E = 0: its first selection since the reset
         JR Z,SE1
         INC E
-SE1:    CALL B_SELDSK
-        POP BC
-        POP DE
+SE1:    LD A,(SELDRV)
+        LD C,A
+        CALL B_SELDSK
         LD A,H
         OR L
         JP Z,ERR_SEL
-        PUSH DE
         LD DE,CXLT
         LDI
         LDI
@@ -467,21 +471,11 @@ SE1:    CALL B_SELDSK
         LD (CURDSK),A
         LD HL,0FFFFh
         LD (DIRREC),HL
-        LD HL,(LOGVEC)
-        LD A,L
-        AND E
-        LD C,A
-        LD A,H
-        AND D
-        OR C
+        LD HL,LOGVEC
+        CALL VECTST
         RET NZ
-        LD A,L
-        OR E
-        LD L,A
-        LD A,H
-        OR D
-        LD H,A
-        LD (LOGVEC),HL
+        LD HL,LOGVEC
+        CALL VECSET
 
 ; Logging in: the allocation vector from the directory blocks and every entry's blocks, and the
 ; checksums of the directory records.
@@ -672,17 +666,7 @@ RDDIR:  LD (DIRREC),HL
 RD1:    LD A,C
         CP (HL)
         RET Z
-        LD A,(CURDSK)
-        CALL DRVBIT
-        LD HL,(ROVEC)
-        LD A,L
-        OR E
-        LD L,A
-        LD A,H
-        OR D
-        LD H,A
-        LD (ROVEC),HL
-        RET
+        JP SETRO
 
 ; For a record below CKS: A = the sum of the directory buffer, HL = its place in the check vector,
 ; carry set. Carry clear for the records that are not checked.
@@ -851,12 +835,8 @@ RC1:    RET C
 ; The current drive is not read-only.
 CHKRO:  LD A,(CURDSK)
         CALL DRVBIT
-        LD HL,(ROVEC)
-        LD A,L
-        AND E
-        JP NZ,ERR_RO
-        LD A,H
-        AND D
+        LD HL,ROVEC
+        CALL VECTST
         JP NZ,ERR_RO
         RET
 

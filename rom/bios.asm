@@ -35,7 +35,8 @@ WRTYPE  EQU BIOSV+21    ; the BDOS's write type: 0 normal, 1 directory, 2 first 
 FDTRK   EQU BIOSV+22    ; where the heads of drives B: and C: are (the controller has one track register)
 FDTRY   EQU BIOSV+24    ; attempts left
 BKSP    EQU BIOSV+25    ; the stack pointer while a bank copy borrows it
-BIOSVEND EQU BIOSV+27
+FDCMDV  EQU BIOSV+27    ; the controller command of the transfer under way
+BIOSVEND EQU BIOSV+28
         IF BIOSVEND > DIRBUF
         .ERROR the BIOS variables run into the directory buffer
         ENDIF
@@ -355,26 +356,35 @@ FPS6:    IN A,(P_FDCMD)
         SCF
         RET
 
-; Reads the sector HSTDSK, HSTTRK, HSTSEC into the buffer; carry on failure (after three tries).
-; While the buffer's bank is mapped nothing may use the stack.
-FDREAD: LD A,3
+; Reads (FDREAD) or writes (FDWRITE) the sector HSTDSK, HSTTRK, HSTSEC through the buffer, a byte
+; each time the controller asks; carry on failure (after three tries). While the buffer's bank is
+; mapped nothing may use the stack.
+FDREAD: LD A,80h        ; read sector
+        JR FDXFER
+FDWRITE:
+        LD A,0A0h       ; write sector
+FDXFER: LD (FDCMDV),A
+        LD A,3
         LD (FDTRY),A
-FDR0:   CALL FDPOS
-        JR C,FDRX
-        LD A,80h        ; read sector
+FDX0:   CALL FDPOS
+        JR C,FDXX
+        LD A,(FDCMDV)
+        LD E,A
         OUT (P_FDCMD),A
         LD A,HBCFG
         OUT (P_MCFG),A
         LD HL,HBUF
         LD BC,0*256+P_FDDAT
         LD D,2          ; two rounds of 256 bytes
+        BIT 5,E
+        JR NZ,FDW1
 FDR1:   IN A,(P_FDDRQ)
         RRA
         JR C,FDR2
         IN A,(P_FDCMD)
         RRA
         JR C,FDR1       ; busy: the next byte is still to come
-        JR FDR5         ; the command ended
+        JR FDX5         ; the command ended
 FDR2:   INI
         JR NZ,FDR1
         DEC D
@@ -389,39 +399,14 @@ FDR3:   ; 512 bytes taken: whatever else the controller offers does not fit (a l
 FDR4:   IN A,(P_FDCMD)
         RRA
         JR C,FDR3
-FDR5:   LD A,RUNCFG
-        OUT (P_MCFG),A
-        IN A,(P_FDCMD)
-        AND 9Ch         ; not ready, record not found, CRC error, lost data
-        OR D
-        OR B
-        RET Z
-FDRX:   LD HL,FDTRY
-        DEC (HL)
-        JR NZ,FDR0
-        SCF
-        RET
-
-; Writes the buffer to the sector HSTDSK, HSTTRK, HSTSEC; carry on failure (after three tries).
-FDWRITE:
-        LD A,3
-        LD (FDTRY),A
-FDW0:   CALL FDPOS
-        JR C,FDWX
-        LD A,0A0h       ; write sector
-        OUT (P_FDCMD),A
-        LD A,HBCFG
-        OUT (P_MCFG),A
-        LD HL,HBUF
-        LD BC,0*256+P_FDDAT
-        LD D,2
+        JR FDX5
 FDW1:   IN A,(P_FDDRQ)
         RRA
         JR C,FDW2
         IN A,(P_FDCMD)
         RRA
         JR C,FDW1
-        JR FDW4         ; the command ended before it had the whole sector
+        JR FDX5         ; the command ended before it had the whole sector
 FDW2:   OUTI
         JR NZ,FDW1
         DEC D
@@ -429,16 +414,16 @@ FDW2:   OUTI
 FDW3:   IN A,(P_FDCMD)  ; until the controller has stored it
         RRA
         JR C,FDW3
-FDW4:   LD A,RUNCFG
+FDX5:   LD A,RUNCFG
         OUT (P_MCFG),A
         IN A,(P_FDCMD)
         AND 0DCh        ; not ready, write protected, record not found, CRC error, lost data
         OR D
         OR B
         RET Z
-FDWX:   LD HL,FDTRY
+FDXX:   LD HL,FDTRY
         DEC (HL)
-        JR NZ,FDW0
+        JR NZ,FDX0
         SCF
         RET
 

@@ -71,7 +71,8 @@ class Cpm : public ::testing::Test {
   // Runs a program from the prompt until it prints "done" and the prompt is back.
   void RunProgram(const std::string& line, uint64_t limit = 60 * kSecond) {
     m.Type(line + "\r");
-    ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("done\n") && m.AtCcpPrompt(); }, limit, kFrame)) << m.Screen();
+    // the screen is read ten times an emulated second: reading it costs more than running the machine
+    ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("done\n") && m.AtCcpPrompt(); }, limit, kSecond / 10)) << m.Screen();
   }
 
   // Puts a program into memory at 0100h and saves it on the current drive with the CCP's SAVE.
@@ -264,6 +265,14 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"BIG.BIN", big.size()}, {"NEW.TXT", hello.size()}}));
   EXPECT_EQ(disk.Get("NEW.TXT"), std::vector<uint8_t>(hello.begin(), hello.end()));
   EXPECT_EQ(disk.Get("BIG.BIN"), big);
+
+  // What cpmrm and mkfs.cpm do on the host, the machine sees after the disk is loaded again.
+  disk.Run("cpmrm -f tarvel disk.img 0:BIG.BIN");
+  InsertB();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: NEW      TXT   2K"}));
+  disk.Run("mkfs.cpm -f tarvel disk.img");
+  InsertB();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
 }
 
 // The README's workflow: a disk made from a folder by scripts/mkdisk.sh, inserted, a program on it run.

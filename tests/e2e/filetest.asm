@@ -18,24 +18,9 @@ START:  LD SP,STACK
         CALL REPORT
         DB "make=$"
         ; 300 records one after the other
-        LD HL,0
-SEQ1:   PUSH HL
-        LD A,0
-        CALL FILL
-        LD C,F_WRITE
-        CALL FCALL
-        POP HL
-        OR A
-        JR NZ,SEQ2
-        INC HL
-        LD A,H
-        CP 300/256
-        JR NZ,SEQ1
-        LD A,L
-        CP 300 MOD 256
-        JR NZ,SEQ1
-        XOR A
-SEQ2:   CALL REPORT
+        LD HL,300
+        CALL WRSEQ
+        CALL REPORT
         DB "seq=$"
         LD HL,1000
         LD A,'R'

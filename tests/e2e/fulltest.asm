@@ -8,17 +8,8 @@ START:  LD SP,STACK
         CALL FDEL
         LD C,F_MAKE
         CALL FCALL
-        LD HL,0
-KP1:    PUSH HL
-        LD A,0
-        CALL FILL
-        LD C,F_WRITE
-        CALL FCALL
-        POP HL
-        INC HL
-        LD A,L
-        CP 10
-        JR NZ,KP1
+        LD HL,10
+        CALL WRSEQ
         LD C,F_CLOSE
         CALL FCALL
         CALL REPORT
@@ -68,18 +59,9 @@ MK2:    CALL PRINTI
         CALL FDEL
         LD C,F_MAKE
         CALL FCALL
-        LD HL,0
-BG1:    PUSH HL
-        LD A,0
-        CALL FILL
-        LD C,F_WRITE
-        CALL FCALL
-        POP HL
-        OR A
-        JR NZ,BG2
-        INC HL
-        JR BG1
-BG2:    PUSH AF
+        LD HL,0FFFFh
+        CALL WRSEQ
+        PUSH AF
         PUSH HL
         CALL PRINTI
         DB "big=$"
