@@ -1,6 +1,7 @@
 // Emulated speed of the core: the instruction exerciser's first 200 million T-states over a plain RAM
 // bus. "MHz" is emulated T-states per host microsecond; "instr/s" instructions per host second.
-// Two buses: a concrete one whose calls inline into the core, and the virtual one the generic Z80 uses.
+// Two buses: a concrete one whose calls inline into the core, and the virtual one the generic Z80 uses;
+// and the concrete one again with code coverage on.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,7 +20,7 @@ constexpr uint64_t kTStates = 200'000'000;
 using testsupport::RamBus;
 using testsupport::VirtualRamBus;
 
-template <class BusT, class CoreT>
+template <class BusT, class CoreT, bool kCoverage = false>
 void RunExerciser(benchmark::State& state) {
   const std::vector<uint8_t> image = testsupport::LoadExerciser();
   if (image.empty()) {
@@ -37,6 +38,7 @@ void RunExerciser(benchmark::State& state) {
     s.PC = 0x0100;
     s.SP = 0xF000;
     cpu.SetState(s);
+    cpu.SetCoverage(kCoverage);
     state.ResumeTiming();
     const auto begin = std::chrono::steady_clock::now();
     uint64_t t = 0;
@@ -58,10 +60,15 @@ void BM_CoreConcreteBus(benchmark::State& state) {
 void BM_CoreVirtualBus(benchmark::State& state) {
   RunExerciser<VirtualRamBus, z80::core::Z80>(state);
 }
+// With the debugger's code coverage marking every instruction start.
+void BM_CoreConcreteBusCoverage(benchmark::State& state) {
+  RunExerciser<RamBus, z80::core::Z80T<RamBus>, true>(state);
+}
 
 }  // namespace
 
 BENCHMARK(BM_CoreConcreteBus)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CoreVirtualBus)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CoreConcreteBusCoverage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -1,19 +1,25 @@
 // The remote debugger under load over loopback, while a thread plays the emulator loop (1 ms batches of
 // 2,500 instructions, free running): round-trip latency of get-registers, and the rate of
-// read-memory 0 65536 (131,072 characters per reply).
+// read-memory 0 65536 (131,072 characters per reply). Then eight clients sending get-registers back to
+// back while the real emulator loop runs the machine at full speed: the round trips' percentiles.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "debug/listener/zrcp.h"
+#include "emulator.h"
 #include "logger/logger.h"
+#include "nanotime/nanotime.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
 #include "support/emulator_driver.h"
@@ -22,8 +28,11 @@
 
 namespace {
 
+// Who runs the machine: the test driver, or the emulator loop itself at full speed.
+enum class Loop { Driver, FullSpeed };
+
 struct Rig {
-  Rig() {
+  explicit Rig(Loop loop = Loop::Driver) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zrcp-bench-XXXXXX").string();
     dir = ::mkdtemp(pattern.data());
     conf.MonitorFile = (dir / "mon.bin").string();
@@ -45,11 +54,24 @@ struct Rig {
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();
-    driver = std::make_unique<testsupport::EmulatorDriver>(
-        *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); }, 2500);
+    if (loop == Loop::Driver) {
+      driver = std::make_unique<testsupport::EmulatorDriver>(
+          *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); }, 2500);
+    } else {
+      shared.fullSpeed = true;
+      pacer = std::make_unique<emulator::Pacer>(shared, nanotime::Now);
+      emulatorThread = std::jthread([this](std::stop_token stop) {
+        emulator::RunLoop(stop, *pacer, machine->Mutex(), machine->UnlockedComputer(), nanotime::Now);
+      });
+    }
   }
   ~Rig() {
-    driver.reset();  // the emulator thread calls into the server: stop it first
+    // The emulator thread calls into the server: stop it first.
+    driver.reset();
+    if (emulatorThread.joinable()) {
+      emulatorThread.request_stop();
+      emulatorThread.join();
+    }
     zrcp.reset();
     logger::SetSink(nullptr);
     std::error_code ec;
@@ -62,6 +84,9 @@ struct Rig {
   std::unique_ptr<z80::dis::Disassembler> dis;
   std::unique_ptr<debug::listener::Zrcp> zrcp;
   std::unique_ptr<testsupport::EmulatorDriver> driver;
+  emulator::Shared shared;
+  std::unique_ptr<emulator::Pacer> pacer;
+  std::jthread emulatorThread;
 };
 
 void BM_GetRegistersRoundTrip(benchmark::State& state) {
@@ -89,6 +114,48 @@ void BM_ReadMemory64K(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ReadMemory64K)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Eight clients, each sending get-registers as soon as the previous reply is in, while the machine runs
+// at full speed. Each iteration is 500 round trips per client; the counters are over all iterations.
+void BM_GetRegisters8ClientsFullSpeed(benchmark::State& state) {
+  constexpr int kClients = 8;
+  constexpr int kRounds = 500;
+  Rig rig(Loop::FullSpeed);
+  std::vector<std::unique_ptr<zrcptest::Client>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<zrcptest::Client>(rig.zrcp->Port()));
+    clients.back()->ReadUntil("> \ncommand> ");
+  }
+  std::vector<double> micros;
+  bool ok = true;
+  for (auto _ : state) {
+    std::vector<std::vector<double>> each(kClients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i) {
+      threads.emplace_back([&, i] {
+        each[i].reserve(kRounds);
+        for (int r = 0; r < kRounds; ++r) {
+          const auto begin = std::chrono::steady_clock::now();
+          const std::string reply = clients[i]->Command("get-registers");
+          each[i].push_back(
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+          if (reply.size() < 100) ok = false;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& e : each) micros.insert(micros.end(), e.begin(), e.end());
+  }
+  if (!ok) state.SkipWithError("short reply");
+  std::sort(micros.begin(), micros.end());
+  auto at = [&](double q) { return micros[static_cast<size_t>(q * static_cast<double>(micros.size() - 1))]; };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = micros.back();
+  state.counters["emulated_MHz"] =
+      static_cast<double>(rig.machine->With([](ruzoz240::ComputerType& c) { return c.Cycles(); })) / 1e6;
+}
+BENCHMARK(BM_GetRegisters8ClientsFullSpeed)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -18,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <cstring>
 
 #include "nanotime/nanotime.h"
 #include "settings.h"
@@ -130,16 +131,20 @@ void Display::SetZoom(int zoom) {
   update();
 }
 
-void Display::paintEvent(QPaintEvent*) {
+void Display::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (zoom_ == 1) {
-    painter.drawImage(0, 0, image_);
-  } else {
-    // Without smooth transformation the painter repeats each pixel: nearest neighbour, exact at an
-    // integer zoom.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), image_);
+  // Without smooth transformation the painter repeats each pixel: nearest neighbour, exact at an integer
+  // zoom.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (const QRect& r : event->region()) {
+    // Only what needs painting: the raster pixels under r, drawn where they go at this zoom.
+    const QRect source(QPoint(r.left() / zoom_, r.top() / zoom_), QPoint(r.right() / zoom_, r.bottom() / zoom_));
+    painter.drawImage(QRect(source.topLeft() * zoom_, source.size() * zoom_), image_, source);
   }
+}
+
+void Display::UpdateRows(int top, int count) {
+  update(QRect(0, top * zoom_, width(), count * zoom_));
 }
 
 MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
@@ -156,6 +161,11 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   installFileChoosers();
 
   setWindowTitle(QString::fromUtf8(kWindowTitle));
+  // Our icon, as the icon theme has it under the name "tarvel" once installed.
+  QIcon icon;
+  icon.addFile(":/icons/tarvel-48.png");
+  icon.addFile(":/icons/tarvel-128.png");
+  setWindowIcon(icon);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   addShortcuts(this, machine_);
@@ -195,46 +205,60 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::StartScreenLoop() {
   if (screenTimer_) return;
-  meter_.Restart(nanotime::Now());  // the first interval starts with the loop
+  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));  // starts with the loop
   screenTimer_ = new QTimer(this);
   screenTimer_->setTimerType(Qt::PreciseTimer);
   connect(screenTimer_, &QTimer::timeout, this, [this] { ScreenFrame(); });
   screenTimer_->start(kFrameIntervalMs);
 }
 
-namespace {
-bool sameFrame(const ruzoz240::Frame& a, const ruzoz240::Frame& b) {
-  return a.colorMode == b.colorMode && a.palette == b.palette && a.bgColor == b.bgColor && a.vShift == b.vShift &&
-         a.hShift == b.hShift && std::memcmp(a.vram.data(), b.vram.data(), a.vram.size()) == 0;
-}
-}  // namespace
-
 void MainWindow::ScreenFrame() {
   paint(meter_.NextFrame());
 }
 
+int64_t MainWindow::countsTime() const {
+  // Before the emulator loop's first batch there is no batch time yet.
+  const int64_t t = shared_.batchTime.load(std::memory_order_relaxed);
+  return t != 0 ? t : nanotime::Now();
+}
+
 void MainWindow::paint(bool measure) {
   int width = 0, height = 0;
-  uint64_t cycles = 0;
+  uint64_t cycles = 0, timerTicks = 0;
+  int64_t at = 0;
   std::string_view debugger;
   machine_.With([&](ruzoz240::ComputerType& c) {
     ruzoz240::CaptureFrame(c, frame_);
     if (measure) {
+      // The counts and the time they stand for, all from the same moment between two batches.
       cycles = c.Cycles();
+      timerTicks = shared_.timerTicks.load();
+      at = countsTime();
       width = c.ScreenWidth();
       height = c.ScreenHeight();
       debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
     }
   });
-  // An unchanged frame would paint the same picture again: most of the cost of a frame is the painting.
-  if (!shownValid_ || !sameFrame(frame_, shown_)) {
-    ruzoz240::RenderFrame(frame_, reinterpret_cast<uint32_t*>(display_->Image().bits()));
+  // Only the rows that changed are rendered and repainted: most frames change none (the machine waits
+  // for a key) or a few (the blinking cursor, a typed character), and painting is most of a frame's cost.
+  auto* raster = reinterpret_cast<uint32_t*>(display_->Image().bits());
+  if (!shownValid_) {
+    ruzoz240::RenderFrame(frame_, raster);
     display_->update();
     shown_ = frame_;
     shownValid_ = true;
+  } else if (const auto rows = ruzoz240::ChangedRows(shown_, frame_); rows.any()) {
+    for (int y = 0; y < ruzoz240::kScreenHeight; ++y) {
+      if (!rows[static_cast<size_t>(y)]) continue;
+      const int first = y;
+      while (y + 1 < ruzoz240::kScreenHeight && rows[static_cast<size_t>(y + 1)]) ++y;
+      ruzoz240::RenderRows(frame_, raster, first, y + 1);
+      display_->UpdateRows(2 * first, 2 * (y + 1 - first));  // each machine row is two raster rows
+    }
+    shown_ = frame_;
   }
   if (measure) {
-    meter_.Measure(nanotime::Now(), cycles);
+    meter_.Measure(at, cycles, timerTicks);
     label_->setText(
         QString::fromStdString(emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
   }
@@ -254,9 +278,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
       break;
     default: break;
   }
+  // A held key repeats only as fast as the running program takes it: its repeats never pile up in the
+  // key queue to go on typing after the key is let go.
+  const bool repeat = event->isAutoRepeat();
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
-    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    machine_.With([&](ruzoz240::ComputerType& c) {
+      if (!repeat || c.QueuedKeys() == 0) c.PutKey(name);
+    });
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -266,7 +295,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const auto rune = static_cast<char32_t>(text[0]);
-  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+  machine_.With([&](ruzoz240::ComputerType& c) {
+    if (!repeat || c.QueuedKeys() == 0) c.PutRune(rune);
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -309,7 +340,14 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isFullScreen()) setDisplayZoom(FitZoom(size()));
+  if (isFullScreen()) setDisplayZoom(fullScreenZoom());
+}
+
+// What fits the screen the window is on. The window's own size may lag behind, or never follow where no
+// window manager gives a full-screen window the screen's size.
+int MainWindow::fullScreenZoom() const {
+  const QScreen* on = screen();
+  return FitZoom(on ? on->geometry().size() : size());
 }
 
 // The layouts take the display's new size at once: the window's minimum size shrinks before a resize
@@ -329,7 +367,7 @@ void MainWindow::applyScreenMode() {
   label_->setVisible(!full);
   layout()->setContentsMargins(full ? QMargins() : margins_);
   centre_->setAutoFillBackground(full);  // its palette's window colour is black
-  setDisplayZoom(full ? FitZoom(size()) : zoom_);
+  setDisplayZoom(full ? fullScreenZoom() : zoom_);
 }
 
 bool MainWindow::Paused() const {

@@ -102,6 +102,7 @@ common::Error Decode(const YAML::Node& root, TarvelConfig& c) {
     step(ReadBool(dbg, "enabled", c.Debugger.Enabled));
     step(ReadText(dbg, "host", c.Debugger.Host));
     step(ReadInt(dbg, "port", c.Debugger.Port));
+    step(ReadBool(dbg, "stackTypes", c.Debugger.StackTypes));
   }
   return err;
 }
@@ -121,6 +122,7 @@ TarvelConfig TarvelConfig::Clone() const {
   c.Debugger.Enabled = Debugger.Enabled;
   c.Debugger.Host = Debugger.Host;
   c.Debugger.Port = Debugger.Port;
+  c.Debugger.StackTypes = Debugger.StackTypes;
   return c;
 }
 

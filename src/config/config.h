@@ -29,6 +29,8 @@ struct DebuggerConfig {
   bool Enabled = false;  // "enabled"
   std::string Host;      // "host"
   int64_t Port = 0;      // "port"
+  // Label each extended-stack word with what pushed it (call, rst, push, interrupts) instead of "default".
+  bool StackTypes = false;  // "stackTypes"
 };
 
 struct TarvelConfig {

@@ -6,6 +6,7 @@
 // every other access (a remote command, a toolbar action, a key press, a frame capture) holds it for the
 // whole operation, through With().
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,63 @@
 #include "ruzoz240/snapshot.h"
 
 namespace ruzoz240 {
+
+// The machine lock: first come, first served. A thread that waits for it is let in before any thread
+// that asks later, so the emulator thread, which asks again right after each batch, cannot keep a remote
+// command or a key press waiting beyond the batch that is running. Uncontended it costs two plain mutex
+// round trips; a waiter is handed the lock directly.
+class MachineMutex {
+ public:
+  void lock() {
+    std::unique_lock guard(m_);
+    if (!held_) {
+      held_ = true;
+      return;
+    }
+    Waiter self;
+    (tail_ ? tail_->next : head_) = &self;
+    tail_ = &self;
+    ++waiting_;
+    self.cv.wait(guard, [&self] { return self.granted; });
+  }
+  bool try_lock() {
+    std::lock_guard guard(m_);
+    if (held_) return false;
+    held_ = true;
+    return true;
+  }
+  void unlock() {
+    std::lock_guard guard(m_);
+    Waiter* next = head_;
+    if (next == nullptr) {
+      held_ = false;
+      return;
+    }
+    head_ = next->next;
+    if (head_ == nullptr) tail_ = nullptr;
+    --waiting_;
+    next->granted = true;  // the lock stays held: it passes to the waiter
+    // Under m_: the waiter's record lives on its stack until it has seen `granted`, which needs m_.
+    next->cv.notify_one();
+  }
+  // How many threads wait for the lock.
+  int Waiting() const {
+    std::lock_guard guard(m_);
+    return waiting_;
+  }
+
+ private:
+  struct Waiter {
+    std::condition_variable cv;
+    Waiter* next = nullptr;
+    bool granted = false;
+  };
+  mutable std::mutex m_;
+  bool held_ = false;
+  Waiter* head_ = nullptr;  // the queue of waiters, oldest first
+  Waiter* tail_ = nullptr;
+  int waiting_ = 0;
+};
 
 class Machine {
  public:
@@ -68,14 +126,14 @@ class Machine {
   }
 
   // For the emulator thread's batch lock.
-  std::mutex& Mutex() { return mutex_; }
+  MachineMutex& Mutex() { return mutex_; }
   // Only for code that already holds Mutex().
   ComputerType& UnlockedComputer() { return *computer_; }
   // Its tables are guarded by the same lock.
   debug::Debugger& Debugger() { return debugger_; }
 
  private:
-  std::mutex mutex_;
+  MachineMutex mutex_;
   std::unique_ptr<ComputerType> computer_;
   debug::Debugger& debugger_;
 };

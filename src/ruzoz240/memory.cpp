@@ -38,10 +38,12 @@ common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const st
   return RomImages{std::move(*monitor), std::move(*cpm)};
 }
 
-Memory::Memory() : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()) {
+Memory::Memory()
+    : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()),
+      loadedRoms_(std::make_unique<std::array<RamBlock, 2>>()) {
   FillRam(*allMemory_);
-  rom0_.id = loadedRom0_.id = kRom0Id;
-  rom1_.id = loadedRom1_.id = kRom1Id;
+  rom0_.id = (*loadedRoms_)[0].id = kRom0Id;
+  rom1_.id = (*loadedRoms_)[1].id = kRom1Id;
   Configure(0x20);
 }
 
@@ -61,16 +63,16 @@ common::Error Memory::Load(std::span<const uint8_t> monitor, std::span<const uin
     rom1_.memory[i] = cpm[i];
     rom1_.memory[kRomImageSize + i] = monitor[i];
   }
-  loadedRom0_ = rom0_;
-  loadedRom1_ = rom1_;
+  (*loadedRoms_)[0] = rom0_;
+  (*loadedRoms_)[1] = rom1_;
   Configure(0x20);
   return {};
 }
 
 void Memory::PowerOn() {
   FillRam(*allMemory_);
-  rom0_ = loadedRom0_;
-  rom1_ = loadedRom1_;
+  rom0_ = (*loadedRoms_)[0];
+  rom1_ = (*loadedRoms_)[1];
   Configure(0x20);
 }
 

@@ -76,8 +76,8 @@ class Memory {
   std::array<RamBlock*, 4> memoryWindow_{};
   RamBlock rom0_;
   RamBlock rom1_;
-  RamBlock loadedRom0_;  // the ROM blocks as Load built them
-  RamBlock loadedRom1_;
+  // The ROM blocks as Load built them, kept apart from the blocks the processor reads.
+  std::unique_ptr<std::array<RamBlock, 2>> loadedRoms_;
   uint8_t config_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTest>
@@ -160,6 +161,9 @@ struct WindowTest : ::testing::Test {
 TEST_F(WindowTest, TitleSizesAndLabel) {
   window->show();
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Океан 240.2"));
+  // Our own icon, both renderings of it.
+  EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{{48, 48}, {128, 128}}));
+  EXPECT_EQ(window->windowIcon().pixmap(128).toImage().pixelColor(64, 64).alpha(), 255);
   EXPECT_EQ(window->size(), QSize(600, 600));
   EXPECT_EQ(window->display()->size(), QSize(512, 512));
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");
@@ -559,7 +563,7 @@ TEST_F(WindowTest, FullScreenFitsTheLargestZoomCentredOnBlack) {
   ASSERT_TRUE(window->isFullScreen());
   EXPECT_FALSE(window->toolbar()->isVisible());
   EXPECT_FALSE(window->label()->isVisible());
-  const int z = app::FitZoom(window->size());
+  const int z = app::FitZoom(window->screen()->geometry().size());
   EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
   EXPECT_NEAR(window->display()->geometry().center().x(), window->rect().center().x(), 1);
   EXPECT_NEAR(window->display()->geometry().center().y(), window->rect().center().y(), 1);
@@ -650,13 +654,24 @@ TEST_F(WindowTest, TypingAndPastingFasterThanTheProgramReadsLosesNothing) {
   KeyReader reader(*machine);
   reader.Run(100);
   // 62 keys typed in one go, before the program has read any.
-  const std::string typed = "The quick brown fox jumps over the lazy dog 0123456789 !?*-+=#";
+  std::string typed = "The quick brown fox jumps over the lazy dog 0123456789 !?*-+=#";
   for (char ch : typed) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ch)));
     QApplication::sendEvent(window.get(), &press);
   }
   reader.Run(200'000);
   EXPECT_EQ(reader.Stored(), typed);
+
+  // A held key's repeats are typed only while nothing waits in the queue.
+  for (int i = 0; i < 5; ++i) {
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", /*autorep=*/i > 0);
+    QApplication::sendEvent(window.get(), &held);
+  }
+  QKeyEvent heldReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+  QApplication::sendEvent(window.get(), &heldReturn);
+  reader.Run(200'000);
+  EXPECT_EQ(reader.Stored(), typed + "xx");  // the first press, then the repeat that found the queue empty
+  typed += "xx";
 
   // Shift+Insert types the clipboard; so does the menu's "Paste text".
   QGuiApplication::clipboard()->setText("ab\r\ncd\tЖ");

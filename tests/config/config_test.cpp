@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,7 @@ debugger:
   enabled: true
   host: ""
   port: 2048
+  stackTypes: true
   Host: ignored
 )");
   ASSERT_TRUE(c.has_value()) << c.error().message();
@@ -86,6 +89,8 @@ debugger:
   EXPECT_TRUE(c->Debugger.Enabled);
   EXPECT_EQ(c->Debugger.Host, config::kLoopbackHost);
   EXPECT_EQ(c->Debugger.Port, 2048);
+  EXPECT_TRUE(c->Debugger.StackTypes);
+  EXPECT_FALSE(config::ParseConfig("debugger: {enabled: true}")->Debugger.StackTypes) << "off by default";
 
   auto h = config::ParseConfig("debugger: {host: not.checked.example, port: 100}");
   ASSERT_TRUE(h.has_value());
@@ -98,6 +103,7 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
       "fdc: 5",
       "debugger: [1, 2]",
       "fdc: {autoLoadB: maybe}",
+      "debugger: {stackTypes: 3}",
       "monitorFile: {a: 1}",
       "just a scalar",
       "debugger: {port: 99999999999999999999}",
@@ -115,6 +121,18 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
   ASSERT_FALSE(c.has_value());
   EXPECT_NE(c.error().message().find("\"abc\""), std::string::npos) << c.error().message();
   EXPECT_NE(c.error().message().find("line 2"), std::string::npos) << c.error().message();
+}
+
+// The run folder's configuration starts the remote debugger with labelled stack words.
+TEST(ConfigTest, TheShippedFileReads) {
+  std::ifstream in(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto c = config::ParseConfig(text);
+  ASSERT_TRUE(c.has_value()) << c.error().message();
+  EXPECT_EQ(c->MonitorFile, "rom/MON_v5.bin");
+  EXPECT_TRUE(c->Debugger.Enabled);
+  EXPECT_EQ(c->Debugger.Port, 10000);
+  EXPECT_TRUE(c->Debugger.StackTypes);
 }
 
 TEST(ConfigTest, ErrorsQuoteAtMostAHundredCharactersOfTheFile) {
@@ -135,7 +153,7 @@ TEST(ConfigTest, CloneCopiesEveryField) {
   a.MonitorFile = "m";
   a.CPMFile = "c";
   a.FDC = {true, true, "b", "cc"};
-  a.Debugger = {true, "h", 81};
+  a.Debugger = {true, "h", 81, true};
   config::TarvelConfig b = a.Clone();
   b.FDC.AutoLoadB = false;
   b.Debugger.Enabled = false;
@@ -147,6 +165,7 @@ TEST(ConfigTest, CloneCopiesEveryField) {
   EXPECT_EQ(b.FDC.FloppyC, "cc");
   EXPECT_EQ(b.Debugger.Host, "h");
   EXPECT_EQ(b.Debugger.Port, 81);
+  EXPECT_TRUE(b.Debugger.StackTypes);
 }
 
 }  // namespace

@@ -59,6 +59,39 @@ TEST_F(LockTest, ConcurrentOperationsAreSerialised) {
   EXPECT_EQ(machine.UnlockedComputer().MemRead(0x8000), static_cast<uint8_t>(4 * kRounds));
 }
 
+// The emulator thread asks for the lock again right after each batch; whoever waited during the batch
+// goes first, in the order they came.
+TEST(MachineMutex, WaitersGoFirstInTheOrderTheyCame) {
+  MachineMutex m;
+  std::vector<int> order;  // changed only under m
+  m.lock();
+  auto waiter = [&](int id) {
+    return std::thread([&, id] {
+      m.lock();
+      order.push_back(id);
+      m.unlock();
+    });
+  };
+  auto waitFor = [&](int n) {
+    for (int i = 0; i < 100000 && m.Waiting() != n; ++i) std::this_thread::yield();
+    ASSERT_EQ(m.Waiting(), n);
+  };
+  std::thread a = waiter(1);
+  waitFor(1);
+  std::thread b = waiter(2);
+  waitFor(2);
+  EXPECT_FALSE(m.try_lock());
+  m.unlock();
+  m.lock();
+  order.push_back(0);
+  m.unlock();
+  a.join();
+  b.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
+  EXPECT_TRUE(m.try_lock());
+  m.unlock();
+}
+
 TEST_F(LockTest, FloppyRoundTripOutsideTheLock) {
   LogCapture quiet;
   auto& fdc = machine.UnlockedComputer().Fdc();

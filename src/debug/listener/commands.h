@@ -17,13 +17,16 @@ using Computer = ruzoz240::ComputerType;
 // Registers, memory, disassembly, loading, snapshots.
 std::string setRegister(Computer& c, std::string_view params);
 std::string readMemory(Computer& c, std::string_view params);
-std::string getExtendedStack(Computer& c, std::string_view params);
+// With stackTypes each word is labelled with what pushed it; otherwise every word is "default".
+std::string getExtendedStack(Computer& c, std::string_view params, bool stackTypes);
 std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_view params);
 std::string loadBinary(ruzoz240::Machine& machine, std::string_view params);
 std::string snapshotSave(ruzoz240::Machine& machine, std::string_view params);
 std::string snapshotLoad(ruzoz240::Machine& machine, std::string_view params);
 std::string writeMemory(Computer& c, std::string_view params);
 std::string writeMemoryRaw(Computer& c, std::string_view params);
+// cpu-code-coverage: enabled yes|no, get, clear.
+std::string codeCoverage(Computer& c, std::string_view params);
 
 // Breakpoints, memory breakpoints, CPU history.
 std::string setBreakpoint(Computer& c, std::string_view params);

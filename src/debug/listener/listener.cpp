@@ -20,7 +20,9 @@ void SetupTcpHandler(const config::TarvelConfig& config, ruzoz240::Machine& mach
   const std::string& host = config.Debugger.Host;
   const auto port = static_cast<uint16_t>(config.Debugger.Port);
   LOG_I("Ready for debugger connections on {}:{}", host, port);
-  auto* z = new Zrcp(machine, dis);
+  Options options;
+  options.stackTypes = config.Debugger.StackTypes;
+  auto* z = new Zrcp(machine, dis, options);
   if (auto err = z->Listen(host, port)) {
     std::fputs((err.message() + "\n").c_str(), stdout);
     std::fflush(stdout);

@@ -117,6 +117,19 @@ bool assignRegister(z80::CPU& s, std::string_view name, uint16_t v) {
   return false;
 }
 
+std::string_view pushKindName(z80::core::PushKind kind) {
+  using z80::core::PushKind;
+  switch (kind) {
+    case PushKind::Call: return "call";
+    case PushKind::Rst: return "rst";
+    case PushKind::Push: return "push";
+    case PushKind::MaskableInterrupt: return "maskable_interrupt";
+    case PushKind::NonMaskableInterrupt: return "non_maskable_interrupt";
+    case PushKind::Default: break;
+  }
+  return "default";
+}
+
 }  // namespace
 
 std::string registersResponse(const z80::CPU& s) {
@@ -196,7 +209,7 @@ std::string readMemory(Computer& c, std::string_view params) {
   return getNBytes(c, static_cast<uint16_t>(address), static_cast<size_t>(length));
 }
 
-std::string getExtendedStack(Computer& c, std::string_view params) {
+std::string getExtendedStack(Computer& c, std::string_view params, bool stackTypes) {
   auto f = SplitFields(params);
   if (f.size() < 2) {
     LOG_E("Will be 2 or 3 params: {}", Excerpt(params));
@@ -223,7 +236,8 @@ std::string getExtendedStack(Computer& c, std::string_view params) {
     // The stack entries from the top: the little-endian word at SP + 2k.
     const auto a = static_cast<uint16_t>(sp + 2 * k);
     const uint16_t w = pair(c.MemRead(static_cast<uint16_t>(a + 1)), c.MemRead(a));
-    out += fmt::format("{:04X}H default\n", w);
+    const std::string_view kind = stackTypes ? pushKindName(c.Cpu().PushKindAt(a)) : "default";
+    out += fmt::format("{:04X}H {}\n", w, kind);
   }
   return out;
 }
@@ -321,6 +335,27 @@ std::string writeMemoryRaw(Computer& c, std::string_view params) {
   }
   LOG_E("Invalid write memory parameters: {}", Excerpt(params));
   return "error";
+}
+
+std::string codeCoverage(Computer& c, std::string_view params) {
+  auto f = SplitFields(params);
+  auto& cpu = c.Cpu();
+  if (f[0] == "enabled" && f.size() == 2) {
+    // Only "yes" enables; switching off drops the marks.
+    cpu.SetCoverage(f[1] == "yes");
+  } else if (f[0] == "clear") {
+    cpu.ClearCoverage();
+  } else if (f[0] == "get" && cpu.Coverage()) {
+    std::string out;
+    for (uint32_t a = 0; a < 0x10000; ++a) {
+      if (!cpu.Covered(static_cast<uint16_t>(a))) continue;
+      appendHexByte(out, static_cast<uint8_t>(a >> 8));
+      appendHexByte(out, static_cast<uint8_t>(a));
+      out.push_back(' ');
+    }
+    return out;
+  }
+  return {};
 }
 
 }  // namespace cmd

@@ -81,6 +81,8 @@ struct Connection {
       const bool blank = IsBlank(line);
       if (blank && prevBlank) continue;
       prevBlank = blank;
+      // What a client sent before it went away is not carried out: nobody would read the replies.
+      if (clientGone()) return false;
       mark = buf.size();
       Reply r = session->HandleLine(line, interrupted);
       if (!r.text.empty()) writeAll(r.text);
@@ -93,6 +95,14 @@ struct Connection {
       return false;
     }
     return true;
+  }
+
+  // True once the connection is reset or shut both ways: the client has gone. A client that has only
+  // closed its sending side still reads, and is answered. A client that closed altogether is found out
+  // by the first reply written to it, which its end answers with a reset. Looks without waiting.
+  bool clientGone() {
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
   // True when a new line has arrived since the current command started, or the client has gone away.
@@ -122,6 +132,8 @@ struct Server::Impl {
   Server* self;
   SessionFactory factory;
   asio::io_context acceptIo;
+  // Keeps the accepting thread serving reaps after accepting has failed, until the server goes.
+  asio::executor_work_guard<asio::io_context::executor_type> acceptWork{acceptIo.get_executor()};
   tcp::acceptor acceptor{acceptIo};
   std::thread acceptThread;
 
@@ -159,7 +171,7 @@ struct Server::Impl {
     startAccept();
   }
 
-  // Joins the threads of connections that have ended.
+  // Joins the threads of connections that have ended and frees what they held.
   void reap() {
     std::list<std::unique_ptr<Connection>> finished;
     {
@@ -176,13 +188,22 @@ struct Server::Impl {
     for (auto& c : finished) c->thread.join();
   }
 
+  // The connection's last act: the accepting thread joins it and frees its socket and event loop at
+  // once, rather than at the next accept.
+  void finish(Connection& c) {
+    c.done = true;
+    asio::post(acceptIo, [this] { reap(); });
+  }
+
   void serve(Connection& c) {
     if (!c.writeAll(c.session->Banner())) {
-      std::lock_guard lock(mu);
-      asio::error_code ec;
-      c.socket.close(ec);
-      c.closed = true;
-      c.done = true;
+      {
+        std::lock_guard lock(mu);
+        asio::error_code ec;
+        c.socket.close(ec);
+        c.closed = true;
+      }
+      finish(c);
       return;
     }
     {
@@ -201,7 +222,7 @@ struct Server::Impl {
       c.closed = true;
       if (ec) LOG_W("Can not close socket: {}", ec.message());
     }
-    c.done = true;
+    finish(c);
   }
 };
 
@@ -211,6 +232,7 @@ Server::~Server() {
   asio::post(impl_->acceptIo, [this] {
     asio::error_code ec;
     impl_->acceptor.close(ec);
+    impl_->acceptWork.reset();
   });
   if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
   std::list<std::unique_ptr<Connection>> conns;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
 
 #include "debug/listener/commands.h"
@@ -47,6 +49,25 @@ uint16_t stepOverLength(Computer& c, uint16_t pc) {
     if ((op2 & 0xF4) == 0xB0) return 2;  // LDIR CPIR INIR OTIR LDDR CPDR INDR OTDR
   }
   return 0;
+}
+
+// The reply of a step that a breakpoint stopped: its line, then the machine as it stands.
+std::string stoppedReply(Computer& c, z80::dis::Disassembler& dis, const ruzoz240::DoResult& r) {
+  return breakpointMessage(c, r.value, r.kind) + "\n" + stepReply(c, dis);
+}
+
+// cpu-step. The reply shows the machine before the step. In the Step state the step is taken here and
+// now, so a memory breakpoint it trips heads this reply (as the machine stands after it) instead of
+// following as a notice that a client would take for the reply to its next command. Elsewhere the
+// request waits for the emulator: until step mode is entered, or until a running machine stops.
+std::string singleStep(Computer& c, z80::dis::Disassembler& dis) {
+  auto& d = c.Dbg();
+  std::string text = stepReply(c, dis);
+  d.SetDoStep(true);
+  if (!d.StepMode() || d.RunMode()) return text;
+  const ruzoz240::DoResult r = c.Do();
+  if (r.value != 0 || r.kind != 0) return stoppedReply(c, dis, r);
+  return text;
 }
 
 }  // namespace
@@ -106,30 +127,10 @@ std::string ZrcpSession::Banner() {
 
 void ZrcpSession::End() {
   zrcp_.machine().With([](Computer& c) { c.Dbg().SetStepMode(false); });
-  stepPending_ = false;
 }
 
 Reply ZrcpSession::HandleLine(std::string_view line, const std::function<bool()>& interrupted) {
   return HandleCommand(line, interrupted);
-}
-
-// A command sent after the reply to cpu-step sees the machine after that step: wait (boundedly) until the
-// emulator thread has taken it. The request only stands in the Step state; elsewhere it is not awaited.
-void ZrcpSession::waitForStep() {
-  if (!stepPending_) return;
-  stepPending_ = false;
-  const auto deadline = std::chrono::steady_clock::now() + zrcp_.options().stepWait;
-  while (true) {
-    const bool pending = zrcp_.machine().With([](Computer& c) {
-      auto& d = c.Dbg();
-      if (!d.StepMode() || d.RunMode()) return false;
-      if (!d.DoStep()) return false;
-      d.SetDoStep(true);  // only looked: the request stays for the emulator
-      return true;
-    });
-    if (!pending || std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
 }
 
 Reply ZrcpSession::stepOver(const std::function<bool()>& interrupted) {
@@ -146,13 +147,8 @@ Reply ZrcpSession::stepOver(const std::function<bool()>& interrupted) {
         first = false;
         const uint16_t pc = c.Cpu().PC();
         const uint16_t len = (d.StepMode() && !d.RunMode()) ? stepOverLength(c, pc) : 0;
-        if (len == 0) {
-          // Any other instruction (or not in the Step state): a plain single step.
-          std::string text = stepReply(c, dis);
-          d.SetDoStep(true);
-          if (d.StepMode() && !d.RunMode()) stepPending_ = true;
-          return Reply{text + std::string(Prompt(d))};
-        }
+        // Any other instruction (or not in the Step state): a plain single step.
+        if (len == 0) return Reply{singleStep(c, dis) + std::string(Prompt(d))};
         target = static_cast<uint16_t>(pc + len);
         d.SetRunMode(true);  // the instruction at PC is left without a breakpoint check
       } else {
@@ -161,23 +157,18 @@ Reply ZrcpSession::stepOver(const std::function<bool()>& interrupted) {
         d.SetRunMode(true);
         d.RunInst();  // not the first step after "run": breakpoints are checked from here on
       }
-      std::string head;
-      bool stopped = false;
-      for (int i = 0; i < zrcp_.options().stepOverChunk; ++i) {
-        ruzoz240::DoResult r = c.Do();
+      std::optional<std::string> text;
+      for (int i = 0; i < zrcp_.options().stepOverChunk && !text; ++i) {
+        const ruzoz240::DoResult r = c.Do();
         if (r.value != 0 || r.kind != 0) {
-          head = breakpointMessage(c, r.value, r.kind) + "\n";
-          stopped = true;
-          break;
-        }
-        if (c.Cpu().PC() == target) {
-          stopped = true;
-          break;
+          text = stoppedReply(c, dis, r);
+        } else if (c.Cpu().PC() == target) {
+          text = stepReply(c, dis);
         }
       }
       d.SetRunMode(false);
-      if (!stopped) return std::nullopt;
-      return Reply{head + stepReply(c, dis) + std::string(Prompt(d))};
+      if (!text) return std::nullopt;
+      return Reply{*text + std::string(Prompt(d))};
     });
     if (done) return *done;
     if (interrupted()) {
@@ -188,7 +179,6 @@ Reply ZrcpSession::stepOver(const std::function<bool()>& interrupted) {
 }
 
 Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<bool()>& interrupted) {
-  waitForStep();
   auto& machine = zrcp_.machine();
   auto& dis = zrcp_.disassembler();
   const std::string_view line = Trim(rawLine);
@@ -240,16 +230,16 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
     } else if (w == "run") {
       d.SetRunMode(true);
       out = {std::string(kRunning), Framing::NoPrompt};
-    } else if (w == "close-all-menus" || w == "set-breakpointaction" || w == "cpu-code-coverage") {
+    } else if (w == "close-all-menus" || w == "set-breakpointaction") {
       // accepted, nothing to do
+    } else if (w == "cpu-code-coverage") {
+      out.text = cmd::codeCoverage(c, p);
     } else if (w == "set-debug-settings") {
       LOG_D("Set debug settings to {}", p);
     } else if (w == "quit") {
       out.framing = Framing::Quit;
     } else if (w == "cpu-step") {
-      out.text = stepReply(c, dis);
-      d.SetDoStep(true);
-      if (d.StepMode() && !d.RunMode()) stepPending_ = true;
+      out.text = singleStep(c, dis);
     } else if (w == "get-registers") {
       out.text = registersResponse(c.GetCPUState());
     } else if (w == "set-register") {
@@ -261,7 +251,7 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
     } else if (w == "write-memory-raw") {
       out.text = cmd::writeMemoryRaw(c, p);
     } else if (w == "extended-stack") {
-      if (p.starts_with("get")) out.text = cmd::getExtendedStack(c, p);
+      if (p.starts_with("get")) out.text = cmd::getExtendedStack(c, p, zrcp_.options().stackTypes);
     } else if (w == "disassemble") {
       out.text = cmd::disassemble(c, dis, p);
     } else if (w == "set-breakpoint") {

@@ -7,7 +7,6 @@
 // it is released. A notice is made under the lock by the emulator thread and queued to the newest
 // connection, which writes it after any reply it is writing.
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,10 +28,10 @@ inline constexpr int64_t kMaxReadMemory = 0x10000;
 inline constexpr uint64_t kMaxLoadBinary = 0x10000;
 
 struct Options {
-  // How long a command waits for the emulator thread to take a step requested by cpu-step.
-  std::chrono::milliseconds stepWait{2000};
   // Instructions cpu-step-over runs per hold of the machine lock.
   int stepOverChunk = 10000;
+  // extended-stack labels each word with what pushed it instead of "default".
+  bool stackTypes = false;
 };
 
 class Zrcp;
@@ -50,11 +49,9 @@ class ZrcpSession final : public Session {
       std::string_view line, const std::function<bool()>& interrupted = [] { return false; });
 
  private:
-  void waitForStep();
   Reply stepOver(const std::function<bool()>& interrupted);
 
   Zrcp& zrcp_;
-  bool stepPending_ = false;  // a cpu-step was answered and the emulator may not have taken it yet
 };
 
 class Zrcp {

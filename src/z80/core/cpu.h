@@ -4,8 +4,10 @@
 // The member definitions live in z80/core/cpu_impl.h; include that header only in the one .cpp that
 // instantiates the template for a new bus type.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "z80/cpu.h"
 
@@ -55,6 +57,10 @@ class MemAccessLog {
   size_t size_ = 0;
 };
 
+// Why a word on the stack was pushed: the debugger's call stack counts call, restart and interrupt words
+// as frames.
+enum class PushKind : uint8_t { Default, Call, Rst, Push, MaskableInterrupt, NonMaskableInterrupt };
+
 struct RunResult {
   uint32_t tstates;
   const MemAccessLog* log;
@@ -102,6 +108,18 @@ class Z80T {
   void GenNMI();
   void DebugOutput();
 
+  // The kind of each word the core pushed, by the address of its low byte; Default where it pushed none
+  // since the last reset or ClearPushKinds. Recording costs one byte store per push, so it is always on.
+  PushKind PushKindAt(uint16_t addr) const { return pushKinds[addr]; }
+  void ClearPushKinds() { pushKinds.fill(PushKind::Default); }
+
+  // Code coverage: while on, every address where an instruction starts is marked; switching it off drops
+  // the marks. Off, it costs the step one predictable branch.
+  void SetCoverage(bool on);
+  bool Coverage() const { return coverage != nullptr; }
+  bool Covered(uint16_t addr) const { return coverage && coverage[addr]; }
+  void ClearCoverage();
+
  private:
   // --- register pairs and flags ---
   uint16_t BC() const { return static_cast<uint16_t>(b << 8 | c); }
@@ -136,10 +154,10 @@ class Z80T {
   void wb(uint16_t addr, uint8_t val);
   uint16_t rw(uint16_t addr);
   void ww(uint16_t addr, uint16_t val);
-  void pushW(uint16_t val);
+  void pushW(uint16_t val, PushKind kind);
   uint16_t popW();
   void jump(uint16_t addr);
-  void call(uint16_t addr);
+  void call(uint16_t addr, PushKind kind);
   void ret();
   void jr(uint8_t offset);
   void condJump(bool cond);
@@ -233,6 +251,8 @@ class Z80T {
   int prefixChain = 0;
   Bus& core;
   MemAccessLog memAccess;
+  std::unique_ptr<uint8_t[]> coverage;  // one byte per address; null while coverage is off
+  std::array<PushKind, 0x10000> pushKinds{};
 };
 
 using Z80 = Z80T<z80::MemIoRW>;

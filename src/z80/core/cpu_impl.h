@@ -3,6 +3,7 @@
 //   #include "z80/core/cpu_impl.h"
 //   template class z80::core::Z80T<MyBus>;
 
+#include <algorithm>
 #include <utility>
 
 #include "logger/logger.h"
@@ -46,6 +47,21 @@ void Z80T<Bus>::Reset() {
   iff1 = iff2 = false;
   isHalted = false;
   intPending = nmiPending = false;
+  ClearPushKinds();
+}
+
+template <class Bus>
+void Z80T<Bus>::SetCoverage(bool on) {
+  if (!on) {
+    coverage.reset();
+  } else if (!coverage) {
+    coverage = std::make_unique<uint8_t[]>(0x10000);
+  }
+}
+
+template <class Bus>
+void Z80T<Bus>::ClearCoverage() {
+  if (coverage) std::fill_n(coverage.get(), 0x10000, uint8_t{0});
 }
 
 template <class Bus>
@@ -56,6 +72,8 @@ RunResult Z80T<Bus>::RunInstruction() {
   if (isHalted) {
     step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
   } else {
+    if (coverage) [[unlikely]]
+      coverage[pc] = 1;
     execOpcode(core.MemRead(pc++));
   }
   interrupts();
@@ -84,7 +102,7 @@ void Z80T<Bus>::interrupts() {
     iff1 = false;
     incR();
     cycleCount += 11;
-    pushW(pc);
+    pushW(pc, PushKind::NonMaskableInterrupt);
     pc = memPtr = 0x0066;
     return;
   }
@@ -94,19 +112,23 @@ void Z80T<Bus>::interrupts() {
     intPending = false;
     incR();
     switch (interruptMode) {
-      case 0:
+      case 0: {
         cycleCount += 11;
+        // The device's instruction (a restart or a call) pushes the return address: as an interrupt's.
+        const uint16_t before = sp;
         execOpcode(intData);
+        if (sp == static_cast<uint16_t>(before - 2)) pushKinds[sp] = PushKind::MaskableInterrupt;
         break;
+      }
       case 1:
         cycleCount += 13;
-        pushW(pc);
+        pushW(pc, PushKind::MaskableInterrupt);
         pc = memPtr = 0x0038;
         break;
       case 2: {
         cycleCount += 19;
         const uint16_t vector = rw(static_cast<uint16_t>(i << 8 | intData));
-        pushW(pc);
+        pushW(pc, PushKind::MaskableInterrupt);
         pc = memPtr = vector;
         break;
       }

@@ -190,9 +190,10 @@ TARVEL_Z80_INLINE void Z80T<Bus>::ww(uint16_t addr, uint16_t val) {
 }
 
 template <class Bus>
-TARVEL_Z80_INLINE void Z80T<Bus>::pushW(uint16_t val) {
+TARVEL_Z80_INLINE void Z80T<Bus>::pushW(uint16_t val, PushKind kind) {
   sp = static_cast<uint16_t>(sp - 2);
   ww(sp, val);
+  pushKinds[sp] = kind;
 }
 
 template <class Bus>
@@ -209,8 +210,8 @@ TARVEL_Z80_INLINE void Z80T<Bus>::jump(uint16_t addr) {
 }
 
 template <class Bus>
-TARVEL_Z80_INLINE void Z80T<Bus>::call(uint16_t addr) {
-  pushW(pc);
+TARVEL_Z80_INLINE void Z80T<Bus>::call(uint16_t addr, PushKind kind) {
+  pushW(pc, kind);
   jump(addr);
 }
 
@@ -245,7 +246,7 @@ template <class Bus>
 TARVEL_Z80_INLINE void Z80T<Bus>::condCall(bool cond) {
   const uint16_t addr = nextW();
   if (cond) {
-    call(addr);
+    call(addr, PushKind::Call);
     cycleCount += 7;
   }
   memPtr = addr;

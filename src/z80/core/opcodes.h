@@ -192,11 +192,11 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
     } else if constexpr (z == 5) {
       if constexpr (q == 0) {
         if constexpr (p == 3)
-          pushW(static_cast<uint16_t>(a << 8 | getF()));
+          pushW(static_cast<uint16_t>(a << 8 | getF()), PushKind::Push);
         else
-          pushW(getRP<p>());
+          pushW(getRP<p>(), PushKind::Push);
       } else if constexpr (p == 0) {
-        call(nextW());
+        call(nextW(), PushKind::Call);
       } else if constexpr (p == 1) {
         prefixDDFD(ix);
       } else if constexpr (p == 2) {
@@ -207,7 +207,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
     } else if constexpr (z == 6) {
       alu<y>(nextB());
     } else {  // RST
-      call(static_cast<uint16_t>(y * 8));
+      call(static_cast<uint16_t>(y * 8), PushKind::Rst);
     }
   }
 }

@@ -91,7 +91,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execDDFD(uint16_t& iz) {
       iz = v;
       memPtr = v;
     } else if constexpr (Op == 0xE5) {
-      pushW(iz);
+      pushW(iz, PushKind::Push);
     } else if constexpr (Op == 0xE9) {
       pc = iz;
     } else {

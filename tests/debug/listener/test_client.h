@@ -41,6 +41,9 @@ class Client {
     fd_ = -1;
   }
 
+  // Closes the sending side only: the server sees the end of the stream, and this client still reads.
+  void ShutdownSend() { ::shutdown(fd_, SHUT_WR); }
+
   bool Send(std::string_view text) {
     while (!text.empty()) {
       ssize_t n = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);

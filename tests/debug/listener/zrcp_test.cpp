@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -377,6 +379,171 @@ TEST_F(ZrcpTest, StepOverRunsBlockInstructionsAndCalls) {
   EXPECT_TRUE(hit.starts_with("Breakpoint fired: PC=0032h\nPC=0032 ")) << hit;
   EXPECT_NE(hit.find("\n  0032 NOP"), std::string::npos) << hit;
   EXPECT_FALSE(With([](auto& m) { return m.Dbg().RunMode(); }));
+}
+
+// A step that trips a breakpoint is answered once: the breakpoint's line heads the step's reply, and no
+// notice follows that the client would take for the reply to its next command.
+TEST_F(ZrcpTest, StepsThatTripABreakpointAnswerOnce) {
+  // The register line of the machine below, as it stands before and after the LD (9000h),A at 0100h.
+  auto line = [](std::string_view pc, std::string_view r) {
+    return fmt::format(
+        "PC={} SP=ffff AF=ffff BC=0000 HL=0000 DE=0000 IX=0000 IY=0000 AF'=0000 BC'=0000 HL'=0000 DE'=0000 I=00 "
+        "R={}  F=SZ5H3PNC F'=-------- MEMPTR=ff01 IM0 IFF-- VPS: 0 {}",
+        pc, r, kMMU);
+  };
+  const std::string after = line("0103", "01");
+  auto c = Connect();
+  {
+    // The wire as a front end sends it, on a fresh machine.
+    EXPECT_EQ(Cmd(*c, "enter-cpu-step"), kPromptStep);
+    EXPECT_EQ(Cmd(*c, "write-memory-raw 256 3200900000"), kPromptStep);  // LD (9000h),A; NOP; NOP
+    EXPECT_TRUE(Text(*c, "set-register PC=256").starts_with("PC=0100 "));
+    EXPECT_EQ(Cmd(*c, "enable-breakpoints"), kPromptStep);
+    EXPECT_EQ(Cmd(*c, "set-membreakpoint 9000h 2 1"), kPromptStep);
+    EXPECT_EQ(Cmd(*c, "cpu-step"),
+              "Breakpoint fired: MEM[9000] W\n" + after + " TSTATES: 0\n  0103 NOP" + std::string(kPromptStep));
+    EXPECT_EQ(Cmd(*c, "get-registers"), after + std::string(kPromptStep));
+    EXPECT_EQ(c->Drain(50ms), "");
+  }
+  {
+    // A PC breakpoint on the next instruction: single steps do not stop at numbered breakpoints, so the
+    // reply is the plain one (the machine before the step).
+    Text(*c, "clear-membreakpoints");
+    Text(*c, "set-register PC=256");
+    Text(*c, "set-register R=0");
+    Text(*c, "set-breakpoint 1 PC=0103h");
+    Text(*c, "enable-breakpoint 1");
+    EXPECT_EQ(Cmd(*c, "cpu-step"),
+              line("0100", "00") + " TSTATES: 0\n  0100 LD (0x9000), A" + std::string(kPromptStep));
+    EXPECT_EQ(Cmd(*c, "get-registers"), after + std::string(kPromptStep));
+    EXPECT_EQ(c->Drain(50ms), "");
+  }
+  {
+    // Stepping over a call whose routine writes a watched address stops inside it, in one reply.
+    Text(*c, "disable-breakpoint 1");
+    Text(*c, "write-memory-raw 256 CD000200");  // CALL 0200h; NOP
+    Text(*c, "write-memory-raw 512 320090C9");  // LD (9000h),A; RET
+    Text(*c, "set-membreakpoint 9000h 2 1");
+    Text(*c, "set-register PC=256");
+    const std::string hit = Text(*c, "cpu-step-over");
+    EXPECT_TRUE(hit.starts_with("Breakpoint fired: MEM[9000] W\nPC=0203 SP=fffd ")) << hit;
+    EXPECT_TRUE(hit.ends_with("\n  0203 RET")) << hit;
+    EXPECT_TRUE(Text(*c, "get-registers").starts_with("PC=0203 SP=fffd "));
+    EXPECT_EQ(c->Drain(50ms), "");
+  }
+}
+
+// A CALL / RST / PUSH / RET walk: extended-stack labels the words with what pushed them only when asked
+// to, and every other word stays "default".
+TEST_F(ZrcpTest, ExtendedStackLabelsPushesWhenStackTypesIsOn) {
+  debug::listener::Options typed;
+  typed.stackTypes = true;
+  debug::listener::Zrcp labelled(*machine, *dis, typed);
+  ASSERT_FALSE(labelled.Listen("127.0.0.1", 0));
+  auto plain = Connect();
+  Client on(labelled.Port());
+  on.ReadUntil("> ");
+  on.ReadUntil("> ");
+  Text(*plain, "write-memory-raw 256 310090C5CD0002");  // LD SP,9000h; PUSH BC; CALL 0200h
+  Text(*plain, "write-memory-raw 512 EF");              // RST 28h
+  Text(*plain, "write-memory-raw 40 C9");               // RET
+  Text(*plain, "write-memory-raw 36864 3412");          // the word above the stack: 1234h
+  Text(*plain, "set-register BC=48879");
+  Text(*plain, "set-register PC=256");
+  for (int i = 0; i < 4; ++i) Text(*plain, "cpu-step");
+  EXPECT_EQ(Text(*plain, "extended-stack get 4"), "0201H default\n0107H default\nBEEFH default\n1234H default\n");
+  EXPECT_EQ(Text(on, "extended-stack get 4"), "0201H rst\n0107H call\nBEEFH push\n1234H default\n");
+  EXPECT_EQ(Text(on, "extended-stack get 2 36862"), "BEEFH push\n1234H default\n");
+  Text(*plain, "cpu-step");  // the RET
+  EXPECT_TRUE(Text(*plain, "get-registers").starts_with("PC=0201 SP=8ffc "));
+  EXPECT_EQ(Text(on, "extended-stack get 3"), "0107H call\nBEEFH push\n1234H default\n");
+  EXPECT_EQ(Text(*plain, "extended-stack get 3"), "0107H default\nBEEFH default\n1234H default\n");
+  // A loaded snapshot brings another stack: what was pushed before is forgotten.
+  EXPECT_EQ(Text(*plain, "snapshot-save " + dir.file("s.json")), "");
+  EXPECT_EQ(Text(*plain, "snapshot-load " + dir.file("s.json")), "");
+  EXPECT_EQ(Text(on, "extended-stack get 2"), "0107H default\nBEEFH default\n");
+}
+
+TEST_F(ZrcpTest, CodeCoverageMarksWhereInstructionsStarted) {
+  auto c = Connect();
+  Text(*c, "write-memory-raw 256 310090C5CD0002");  // LD SP,9000h; PUSH BC; CALL 0200h
+  Text(*c, "write-memory-raw 512 0000");            // NOP; NOP
+  Text(*c, "set-register PC=256");
+  Text(*c, "cpu-step");
+  // Until a client enables it, every form is answered with the prompt alone.
+  for (const char* line : {"cpu-code-coverage get", "cpu-code-coverage clear", "cpu-code-coverage enabled"}) {
+    EXPECT_EQ(Text(*c, line), "") << line;
+  }
+  EXPECT_EQ(Text(*c, "cpu-code-coverage enabled yes"), "");
+  Text(*c, "cpu-step");
+  Text(*c, "cpu-step");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage get"), "0103 0104 ");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage clear"), "");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage get"), "");
+  Text(*c, "cpu-step");
+  Text(*c, "cpu-step");
+  Text(*c, "set-register PC=256");
+  Text(*c, "cpu-step");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage get"), "0100 0200 0201 ");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage enabled no"), "");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage get"), "");
+  Text(*c, "cpu-step");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage enabled yes"), "");
+  EXPECT_EQ(Text(*c, "cpu-code-coverage get"), "") << "off, nothing was marked; on again starts empty";
+}
+
+// Commands a client sent before it closed the connection are not carried out; a client that only closed
+// its sending side (as nc -q does) still gets every reply.
+TEST_F(ZrcpTest, AClosedClientsQueuedCommandsDoNotRun) {
+  auto c = Connect();
+  EXPECT_EQ(Text(*c, "write-memory-raw 36864 0000"), "");
+  {
+    // The commands wait for the machine while the client sends them and goes. The first one is under
+    // way; its reply tells the server that nobody reads any more.
+    std::lock_guard hold(machine->Mutex());
+    c->Send("get-version\nwrite-memory 36864 1\nwrite-memory 36865 1\n");
+    c->Close();
+  }
+  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); })) << "the connection ended";
+  EXPECT_EQ(With([](auto& m) { return m.MemRead(0x9000) | m.MemRead(0x9001); }), 0);
+
+  auto half = Connect();
+  {
+    std::lock_guard hold(machine->Mutex());
+    half->Send("write-memory 36864 7\nread-memory 36864 1\n");
+    half->ShutdownSend();
+  }
+  EXPECT_EQ(half->ReadUntil(kPromptOff), kPromptOff);  // the first client's end left step mode
+  EXPECT_EQ(half->ReadUntil(kPromptOff), "07" + std::string(kPromptOff));
+}
+
+// What a connection held (its thread, its socket, its event loop) is freed as soon as it ends, not at
+// the next accept.
+TEST_F(ZrcpTest, EndedConnectionsLeaveNoThreadsOrDescriptorsBehind) {
+  auto count = [](const char* dir) {
+    return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{});
+  };
+  const auto fds = count("/proc/self/fd");
+  const auto threads = count("/proc/self/task");
+  {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 6; ++i) {
+      clients.push_back(Connect());
+      EXPECT_EQ(Text(*clients.back(), "get-version"), "12.1");
+    }
+    EXPECT_GT(count("/proc/self/task"), threads);
+    for (int i = 0; i < 3; ++i) {
+      Cmd(*clients[i], "quit");
+      EXPECT_TRUE(clients[i]->ClosedByServer());
+    }
+  }  // the other three just close
+  bool back = false;
+  for (int i = 0; i < 10000 && !back; ++i) {
+    back = count("/proc/self/fd") == fds && count("/proc/self/task") == threads;
+    if (!back) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(back) << "descriptors " << count("/proc/self/fd") << " (were " << fds << "), threads "
+                    << count("/proc/self/task") << " (were " << threads << ")";
 }
 
 TEST_F(ZrcpTest, NoticesFollowTheNewestClientAndStopAfterAnyDisconnect) {

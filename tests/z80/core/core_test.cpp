@@ -823,6 +823,81 @@ TEST_F(CoreTest, UnknownEdOpcodesAreLoggedNoOperations) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// What the debugger reads besides the registers
+
+TEST_F(CoreTest, EachPushedWordIsLabelledWithWhatPushedIt) {
+  using z80::core::PushKind;
+  Load(0x0100, {0xCD, 0x00, 0x02});        // CALL 0200h
+  Load(0x0200, {0xC5, 0xDD, 0xE5, 0xCF});  // PUSH BC; PUSH IX; RST 08h
+  Load(0x0008, {0xC4, 0x00, 0x03});        // CALL NZ,0300h (taken)
+  Load(0x0300, {0xCC, 0x00, 0x04, 0x00});  // CALL Z,0400h (not taken); NOP
+  Edit([](z80::CPU& s) { s.PC = 0x100, s.SP = 0x9000, s.Flags.SetFlags(0), s.IMode = 1, s.Iff1 = s.Iff2 = true; });
+  for (int i = 0; i < 6; ++i) Step();
+  ASSERT_EQ(State().PC, 0x0303);
+  cpu.GenINT(0);  // accepted after the NOP
+  Step();
+  cpu.GenNMI();
+  Step();
+  Edit([](z80::CPU& s) { s.IMode = 0, s.Iff1 = s.Iff2 = true; });
+  cpu.GenINT(0xFF);  // mode 0: the device's RST 38h
+  Step();
+  Edit([](z80::CPU& s) { s.IMode = 2, s.I = 0x80, s.Iff1 = s.Iff2 = true; });
+  cpu.GenINT(0x10);
+  Step();
+  ASSERT_EQ(State().SP, 0x8FEE);
+  const PushKind want[] = {PushKind::MaskableInterrupt,
+                           PushKind::MaskableInterrupt,
+                           PushKind::NonMaskableInterrupt,
+                           PushKind::MaskableInterrupt,
+                           PushKind::Call,
+                           PushKind::Rst,
+                           PushKind::Push,
+                           PushKind::Push,
+                           PushKind::Call,
+                           PushKind::Default};
+  auto kinds = [&] {
+    std::vector<PushKind> k;
+    for (uint16_t a = 0x8FEE; a <= 0x9000; a += 2) k.push_back(cpu.PushKindAt(a));
+    return k;
+  };
+  EXPECT_EQ(kinds(), std::vector<PushKind>(std::begin(want), std::end(want)));
+  EXPECT_EQ(cpu.PushKindAt(0x8FEF), PushKind::Default) << "one entry per word, at its low byte";
+  // Setting registers keeps the record; a reset clears it.
+  Edit([](z80::CPU& s) { s.SP = 0x1234; });
+  EXPECT_EQ(kinds(), std::vector<PushKind>(std::begin(want), std::end(want)));
+  cpu.Reset();
+  EXPECT_EQ(kinds(), std::vector<PushKind>(10, PushKind::Default));
+}
+
+TEST_F(CoreTest, CoverageMarksWhereInstructionsStart) {
+  Load(0x0100, {0x21, 0x00, 0x40, 0xDD, 0x21, 0x00, 0x00, 0x76});  // LD HL,4000h; LD IX,0; HALT
+  Edit([](z80::CPU& s) { s.PC = 0x100; });
+  auto covered = [&] {
+    std::vector<uint16_t> marks;
+    for (uint32_t a = 0; a < 0x10000; ++a) {
+      if (cpu.Covered(static_cast<uint16_t>(a))) marks.push_back(static_cast<uint16_t>(a));
+    }
+    return marks;
+  };
+  Step();
+  EXPECT_FALSE(cpu.Coverage());
+  EXPECT_TRUE(covered().empty()) << "nothing is marked while coverage is off";
+  cpu.SetCoverage(true);
+  for (int i = 0; i < 4; ++i) Step();  // the HALT idles on its own address
+  EXPECT_EQ(covered(), (std::vector<uint16_t>{0x0103, 0x0107}));
+  cpu.ClearCoverage();
+  EXPECT_TRUE(covered().empty());
+  Edit([](z80::CPU& s) { s.PC = 0x100, s.Halted = false; });
+  Step();
+  cpu.SetCoverage(true);  // already on: the marks stay
+  EXPECT_EQ(covered(), std::vector<uint16_t>{0x0100});
+  cpu.SetCoverage(false);
+  EXPECT_FALSE(cpu.Coverage());
+  cpu.SetCoverage(true);
+  EXPECT_TRUE(covered().empty()) << "switching off drops the marks";
+}
+
 TEST_F(CoreTest, DebugOutputWritesTwoLinesAndLogsItsReads) {
   Load(0x1234, {0xDE, 0xAD, 0xBE, 0xEF});
   Edit([](z80::CPU& s) {
