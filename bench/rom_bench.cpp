@@ -1,7 +1,8 @@
-// The whole machine running our own monitor: console output through the BDOS (a CP/M program that
-// prints a full 64-character line for ever, so the screen scrolls all the time) and the HEX loader on
-// the built-in serial text. Do and TimerClk are interleaved as the pacing loop does (3 timer clocks per
-// 5 T-states). "MHz" is emulated T-states per host microsecond; "chars/s" host-side console throughput.
+// The whole machine running our own monitor, entered from the CP/M prompt with MON: console output
+// through the BDOS (a CP/M program that prints a full 64-character line for ever, so the screen
+// scrolls all the time) and the HEX loader on the built-in serial text. Do and TimerClk are interleaved as the pacing
+// loop does (3 timer clocks per 5 T-states). "MHz" is emulated T-states per host microsecond; "chars/s" host-side
+// console throughput.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,7 +52,9 @@ struct RomMachine {
 
 void BM_ConsoleOutput(benchmark::State& state) {
   RomMachine m;
-  m.Run(1'000'000);  // to the prompt
+  m.Run(2'000'000);  // to the CP/M prompt, then the monitor's
+  m.Type("MON\r");
+  m.Run(1'000'000);
   // LD DE,line; LD C,9; CALL 5; JR start -- line: 62 characters, CR, LF, '$'
   std::vector<uint8_t> program = {0x11, 0x10, 0x01, 0x0E, 0x09, 0xCD, 0x05, 0x00, 0x18, 0xF6};
   program.resize(0x10, 0);
@@ -94,6 +97,8 @@ void BM_HexLoad(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     RomMachine m;
+    m.Run(2'000'000);
+    m.Type("MON\r");
     m.Run(1'000'000);
     m.computer->SetSerialBytes(text);
     m.Type("L\r");

@@ -3,22 +3,23 @@
 ;
 ; At power-on the memory configuration is 20h: this image shows in every 8 KB window, so the first
 ; instruction (a jump to E0xxh) lands in the copy at E000h. From there the code switches to RUNCFG, in
-; which the monitor still shows at E000h-FFFFh. The whole image is assembled for ORG E000h.
+; which the monitor still shows at E000h-FFFFh. The whole image is assembled for ORG E000h. Once the
+; hardware is set up, power-on goes on to the system image's cold boot (the CP/M prompt); the CCP's
+; MON command comes here, and X goes back.
 
         INCLUDE "layout.inc"
 
 VERSION EQU 50h         ; shown as 5.0
 
 ; Monitor variables in the work area.
-USRSP   EQU WORK+08h    ; the BDOS keeps the caller's SP here
-CURX    EQU WORK+10h    ; cursor column 0..63
+;       CURX (cursor column) is in layout.inc: the CCP reads it too
 CURY    EQU WORK+11h    ; cursor row 0..31
 VSH     EQU WORK+12h    ; the value in the vertical scroll register
 CURON   EQU WORK+13h    ; 1 while the cursor is drawn
 TICKS   EQU WORK+14h    ; timer requests seen (counts up, wraps)
 KHEAD   EQU WORK+15h    ; key ring: next slot to fill
 KTAIL   EQU WORK+16h    ; key ring: next slot to take
-ENTRY   EQU WORK+17h    ; how the monitor was last entered: 0 cold, 1 warm, 2 break
+ENTRY   EQU WORK+17h    ; how the monitor was last entered: 0 cold, 1 warm, 2 break, 3 from CP/M
 SAVAF   EQU WORK+18h    ; registers at the last entry
 SAVBC   EQU WORK+1Ah
 SAVDE   EQU WORK+1Ch
@@ -56,6 +57,8 @@ LINMAX  EQU 62          ; longest command line
         JP BREAK
         DW M_FONT       ; E015h: where the font lives
         DB VERSION      ; E017h
+        JP PAGE0        ; E018h
+        JP MONENT       ; E01Bh
 
 ; Switches RAM in, keeping the caller's AF in AF' (the stack is not usable before this).
 RAMIN   MACRO
@@ -113,9 +116,20 @@ COLD:   DI
         LD (KTAIL),A
         CALL VIDINIT
         CALL CLS
+        JP S_BIOS       ; the system's cold boot: RAM disk, CP/M prompt
+
+; The CCP's MON command: the monitor as power-on used to show it.
+MONENT: DI
+        SAVEREG
+        LD HL,0
+        LD (SAVPC),HL
+        LD A,3
+        LD (ENTRY),A
+        CALL VIDRESTORE
+        CALL CLS
         CALL PRINTI
         DB "Tarvel monitor v5.0 for the Okean-240.2",13,10
-        DB "RAM 0100h-B7FFh for programs, BDOS at 0005h. H for help.",13,10
+        DB "RAM 0100h-BAFFh for programs, BDOS at 0005h. H for help.",13,10
         DB "Toolbar 1 or 2 or command L load a program, G 100 runs it.",13,10,0
         JP PROMPT
 
@@ -160,6 +174,8 @@ BREAK:  DI
 ; ---- command loop ----
 PROMPT: LD SP,MONSTK
         CALL PAGE0
+        LD A,1
+        LD (WBMODE),A   ; JP 0000h comes back here
         LD A,(CURX)
         OR A
         CALL NZ,CRLF
@@ -221,6 +237,8 @@ CMDTAB: DB 'D'
         DW CMD_R
         DB 'C'
         DW CMD_C
+        DB 'X'
+        DW CMD_X
         DB 'H'
         DW CMD_H
         DB '?'
@@ -231,7 +249,7 @@ CMDTAB: DB 'D'
 ; the break entry. TPATOP holds the jump on to the BDOS, so (0006h) is the top of program memory.
 ; 0000h and the BIOS table it names live in RAM that VIDCFG maps too, so a processor reset (which
 ; keeps the memory map) reaches the warm start even while the screen is mapped. The pixel routines
-; are copied next to them.
+; are copied next to them. The system's warm boot calls this too (M_PAGE0).
 PAGE0:  LD A,0C3h
         LD (0000h),A
         LD (0005h),A
@@ -279,7 +297,7 @@ K_WSTUB:
         OUT (P_SYSEN),A
         LD A,RUNCFG
         OUT (P_MCFG),A
-        JP M_WARM
+        JP S_WBOOT      ; the BIOS warm boot: the CP/M prompt or the monitor's, as WBMODE says
 ; GBUF to the 8 lines at HL (one byte a line of the column, L wrapping).
 K_PUT:  LD A,VIDCFG
         OUT (P_MCFG),A
@@ -339,8 +357,8 @@ R_PUT   EQU RAMKIT+(K_PUT-KITSRC)
 R_XOR   EQU RAMKIT+(K_XOR-KITSRC)
 R_ROW   EQU RAMKIT+(K_ROW-KITSRC)
 R_COL   EQU RAMKIT+(K_COL-KITSRC)
-        IF RAMKIT+KITLEN > HEXBUF
-        .ERROR the RAM kit runs into the HEX buffer
+        IF RAMKIT+KITLEN > RBIOS
+        .ERROR the RAM kit runs into the BIOS table
         ENDIF
 
 ; ---- argument parsing ----
@@ -477,6 +495,7 @@ HELPTX: DB "D addr [len]     dump memory (len defaults to 80h)",13,10
         DB "B                boot drive B: track 0 side 0 to 0100h, run it",13,10
         DB "R                registers at the last entry to the monitor",13,10
         DB "C                colour mode demonstration of all palettes",13,10
+        DB "X                back to CP/M (its warm boot)",13,10
         DB "H                this help; numbers are hex, 1 to 4 digits",0
 
 ; D addr [len]
@@ -629,7 +648,7 @@ FBYTE:  CALL PRINTI
         RET
 USE_F:  DB "F addr len byte",0
 
-; Refuses HL..HL+BC-1 unless it lies in 0000h-B7FFh: above are the monitor's own stack and
+; Refuses HL..HL+BC-1 unless it lies below TPATOP: above are the monitor's own stack and
 ; variables and the ROM it runs from. Carry with the message printed.
 CHKRANGE:
         DEC BC
@@ -641,7 +660,7 @@ CHKRANGE:
         CCF
         RET NC
 CRBAD:  CALL PRINTI
-        DB "?Only 0000h-B7FFh can be filled (work area and ROM above)",0
+        DB "?Only 0000h-BAFFh can be filled (work area and ROM above)",0
         SCF
         RET
 
@@ -693,6 +712,9 @@ CMD_R:  LD A,0
         DEC A
         JR Z,R1
         LD HL,ENTTX2
+        DEC A
+        JR Z,R1
+        LD HL,ENTTX3
 R1:     CALL PRINT
         CALL CRLF
 SHOWREGS:
@@ -743,6 +765,7 @@ REGTAB: DB "AF"
 ENTTX0: DB "Entered at power-on:",0
 ENTTX1: DB "Entered by a warm start:",0
 ENTTX2: DB "Entered by RST 38h:",0
+ENTTX3: DB "Entered from CP/M:",0
 USE_R:  DB "R",0
 
 ; ---- console output ----
@@ -1373,7 +1396,7 @@ ERR_SUM:   DB "?Checksum error",0
 ERR_TYPE:  DB "?Unknown record type",0
 ERR_LEN:   DB "?Bad length of an address record",0
 ERR_BASE:  DB "?Address above 64K",0
-ERR_RANGE: DB "?Data outside 0000h-B7FFh",0
+ERR_RANGE: DB "?Data outside 0000h-BAFFh",0
 ERR_DIGIT: DB "?Bad hex digit",0
 USE_L:  DB "L",0
 
@@ -1434,6 +1457,17 @@ B5:     CALL PRINTI
         LD HL,BOOTAT
         JP RUNAT
 USE_B:  DB "B",0
+
+; ---- X: back to CP/M ----
+CMD_X:  LD A,0
+        LD B,0
+        LD HL,USE_X
+        CALL NEEDARGS
+        RET C
+        XOR A
+        LD (WBMODE),A
+        JP S_WBOOT
+USE_X:  DB "X",0
 
 ; ---- C: colour demonstration ----
 ; Draws colour bars into block 7 (shown while the text stays in block 3), then shows them with every

@@ -1,28 +1,27 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised build (all tests, the instruction exerciser and the GUI tests
-# included), then the non-GUI tests again under AddressSanitizer + UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, and finally checks that the fuzz targets still build.
-#   scripts/test.sh            everything
-#   TARVEL_QUICK=1 scripts/test.sh   the optimised build only
+# Builds and runs every test through the presets of CMakePresets.json: the release build (all tests, the
+# instruction exerciser and the GUI tests included) and the .deb made from it, then the non-GUI tests
+# again under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, and finally the
+# fuzz targets, each over a few hundred inputs.
+#   scripts/test.sh                  everything
+#   TARVEL_QUICK=1 scripts/test.sh   the release build and its package only
+#   TARVEL_WERROR=OFF scripts/test.sh   warnings are not errors (they are by default here, as in CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 bash scripts/install-deps.sh
 
 jobs=${TARVEL_JOBS:-$(nproc)}
-export CTEST_OUTPUT_ON_FAILURE=1
-export QT_QPA_PLATFORM=offscreen
+werror=${TARVEL_WERROR:-ON}
 passed=0
 failed=0
 status=0
 
-run_ctest() {  # build-dir, extra ctest args...
-  local dir=$1; shift
+run_ctest() {  # preset
   local log
   log=$(mktemp)
   set +e
-  ctest --test-dir "$dir" -j "$jobs" --timeout 1800 "$@" 2>&1 | tee "$log"
+  ctest --preset "$1" -j "$jobs" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   set -e
   local line
@@ -40,10 +39,21 @@ run_ctest() {  # build-dir, extra ctest args...
   [ "$rc" -eq 0 ] || status=1
 }
 
-configure_build() {  # build-dir, cmake args...
-  local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+configure_build() {  # preset
+  cmake --preset "$1" -DTARVEL_WERROR="$werror" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+check() {  # name, command...: one pass or one failure in the totals
+  local name=$1; shift
+  if "$@"; then
+    echo "$name: ok"
+    passed=$((passed + 1))
+  else
+    echo "$name: FAILED"
+    failed=$((failed + 1))
+    status=1
+  fi
 }
 
 echo "== formatting"
@@ -55,29 +65,25 @@ else
   status=1
 fi
 
-echo "== optimised build"
-configure_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_ctest build/release
+echo "== release build"
+configure_build release
+run_ctest release
+
+echo "== package"
+check package bash packaging/check-deb.sh build/release
 
 if [ -z "${TARVEL_QUICK:-}" ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-  configure_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF -DTARVEL_SANITIZE=address
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest build/asan -LE 'conformance|gui'
+  configure_build asan-ubsan
+  run_ctest asan-ubsan
 
   echo "== ThreadSanitizer"
-  configure_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF -DTARVEL_SANITIZE=thread
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build/tsan -LE 'conformance|gui'
+  configure_build tsan
+  run_ctest tsan
 
-  echo "== fuzz targets build"
-  if CXX=clang++-16 configure_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_FUZZ=ON \
-      -DTARVEL_TESTS=OFF -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF; then
-    echo "fuzz targets built"
-  else
-    echo "fuzz targets failed to build"
-    failed=$((failed + 1))
-    status=1
-  fi
+  echo "== fuzz targets"
+  configure_build fuzz
+  run_ctest fuzz
 fi
 
 echo "tests: ${passed} passed, ${failed} failed"

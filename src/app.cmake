@@ -12,25 +12,27 @@ if(TARVEL_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/appMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
   target_link_libraries(tarvel_shell PUBLIC tarvel_emulator tarvel_ruzoz240 tarvel_config Qt6::Widgets)
+  # The window's icon, rendered from packaging/tarvel.svg: :/icons/tarvel-48.png and tarvel-128.png.
+  qt_add_resources(tarvel_shell tarvel_icon PREFIX /icons BASE ${TARVEL_ICON_DIR}
+                   FILES ${TARVEL_ICON_DIR}/tarvel-48.png ${TARVEL_ICON_DIR}/tarvel-128.png)
+  add_dependencies(tarvel_shell tarvel_icons)
 
-  # Version: the project version with the git revision when the sources are a git checkout.
-  set(TARVEL_VERSION_TEXT ${PROJECT_VERSION})
+  # The version text and build time live in a generated source of their own, rewritten at build time
+  # only when `git describe` changes: an unchanged revision rebuilds and relinks nothing.
   find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} describe --always --dirty
-      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE git_rev ERROR_QUIET
-      RESULT_VARIABLE git_rc OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(git_rc EQUAL 0 AND git_rev)
-      set(TARVEL_VERSION_TEXT "${PROJECT_VERSION}-${git_rev}")
-    endif()
-  endif()
-  string(TIMESTAMP TARVEL_BUILD_TIME_TEXT "%Y-%m-%dT%H:%M:%S")
+  set(version_cpp ${CMAKE_CURRENT_BINARY_DIR}/version.cpp)
+  add_custom_target(tarvel_version
+    COMMAND ${CMAKE_COMMAND} -DOUT=${version_cpp} -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DGIT=${GIT_EXECUTABLE} -P ${CMAKE_CURRENT_LIST_DIR}/version.cmake
+    BYPRODUCTS ${version_cpp}
+    COMMENT "Checking the version text"
+    VERBATIM)
 
-  add_executable(tarvel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+  add_executable(tarvel ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${version_cpp})
   target_link_libraries(tarvel PRIVATE tarvel_shell tarvel_debug tarvel_debug_listener tarvel_z80_dis tarvel_resources)
-  target_compile_definitions(tarvel PRIVATE
-    TARVEL_VERSION="${TARVEL_VERSION_TEXT}" TARVEL_BUILD_TIME="${TARVEL_BUILD_TIME_TEXT}")
+  add_dependencies(tarvel tarvel_version)
   set_target_properties(tarvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVEL_RUN_DIR})
   # Building tarvel alone still lays out a run folder that starts: the ROM images and a blank drive B.
   add_dependencies(tarvel roms blank_floppy)
+  install(TARGETS tarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -157,6 +157,11 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   installFileChoosers();
 
   setWindowTitle(QString::fromUtf8(kWindowTitle));
+  // Our icon, as the icon theme has it under the name "tarvel" once installed.
+  QIcon icon;
+  icon.addFile(":/icons/tarvel-48.png");
+  icon.addFile(":/icons/tarvel-128.png");
+  setWindowIcon(icon);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   addShortcuts(this, machine_);

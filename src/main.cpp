@@ -18,19 +18,10 @@
 #include "resources/resources.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/machine.h"
+#include "version.h"
 #include "z80/dis/z80disasm.h"
 
-#ifndef TARVEL_VERSION
-#define TARVEL_VERSION "unknown"
-#endif
-#ifndef TARVEL_BUILD_TIME
-#define TARVEL_BUILD_TIME "unknown"
-#endif
-
 namespace {
-constexpr const char* Version = TARVEL_VERSION;
-constexpr const char* BuildTime = TARVEL_BUILD_TIME;
-
 // SIGTERM and SIGINT end the process the way closing the window does.
 volatile std::sig_atomic_t quitRequested = 0;
 extern "C" void requestQuit(int) {
@@ -39,7 +30,7 @@ extern "C" void requestQuit(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("Starting Zodav-240.2 emulator %s build at %s\n", Version, BuildTime);
+  std::printf("Starting Zodav-240.2 emulator %s build at %s\n", app::Version, app::BuildTime);
   std::fflush(stdout);
 
   std::stop_source cancel;
@@ -70,6 +61,7 @@ int main(int argc, char** argv) {
 
   // The toolkit only from here on: failures above never need a display.
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName("tarvel");  // the desktop entry, and through it the icon
   app::MainWindow window(
       machine, conf, emulator::SharedState(),
       app::Programs{resources::RamBytes1(), resources::RamBytes2(), QString::fromUtf8(resources::RamTitle1()),

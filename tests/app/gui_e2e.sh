@@ -30,7 +30,7 @@ source "$(dirname "$0")/../../scripts/xvfb-session.sh"
 xvfb_session_start "$run" "$port"
 xvfb_session_tarvel "$exe"
 
-sleep 2  # the monitor boots and draws its prompt
+sleep 2  # the system boots and draws the CP/M prompt
 import -window "$wid" "$out/before.png"
 geometry=$(identify -format '%wx%h' "$out/before.png")
 echo "window $wid, screenshot $geometry"
@@ -50,7 +50,7 @@ convert "$out/after.png" -crop "$screen" +repage "$out/after-screen.png"
 changed=$(compare -metric AE "$out/before-screen.png" "$out/after-screen.png" null: 2>&1 || true)
 echo "pixels changed by typing: $changed"
 [ "${changed%%.*}" -gt 0 ] || { echo "typing changed nothing on the screen"; cat "$work/tarvel.log"; exit 1; }
-xdotool key --window "$wid" ctrl+c  # the monitor drops the line typed so far
+xdotool key --window "$wid" ctrl+x  # the CP/M line input drops the line typed so far
 
 # A disk whose boot track holds a program: at 0100h it reads keys through the console input call and
 # stores them from 0200h on, for ever. The rest of the disk is blank (E5h).
@@ -80,8 +80,12 @@ xdotool key Return
 sleep 1
 import -window "$wid" "$out/inserted.png"
 
-# Boot it and type a line at 1 ms a key: the program must receive every key, in order.
+# Boot it from the monitor (the CCP's MON) and type a line at 1 ms a key: the program must receive
+# every key, in order.
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool type --delay 60 --window "$wid" "MON"
+xdotool key --window "$wid" Return
+sleep 1
 xdotool type --delay 60 --window "$wid" "B"
 xdotool key --window "$wid" Return
 sleep 1

@@ -161,6 +161,9 @@ struct WindowTest : ::testing::Test {
 TEST_F(WindowTest, TitleSizesAndLabel) {
   window->show();
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Океан 240.2"));
+  // Our own icon, both renderings of it.
+  EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{{48, 48}, {128, 128}}));
+  EXPECT_EQ(window->windowIcon().pixmap(128).toImage().pixelColor(64, 64).alpha(), 255);
   EXPECT_EQ(window->size(), QSize(600, 600));
   EXPECT_EQ(window->display()->size(), QSize(512, 512));
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");

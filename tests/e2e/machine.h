@@ -72,17 +72,48 @@ class Machine {
     return RunUntil([&] { return Screen().find(text) != std::string::npos; }, limit, kFrame);
   }
 
-  // The monitor is at its prompt, waiting for a key, when the last non-blank row ends in ">".
-  bool AtPrompt() {
+  // The last row that is not blank.
+  std::string LastRow() {
     const auto rows = Rows();
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-      if (it->empty()) continue;
-      return *it == ">";
+      if (!it->empty()) return *it;
     }
-    return false;
+    return {};
   }
+
+  // The monitor is at its prompt, waiting for a key, when the last non-blank row is ">".
+  bool AtPrompt() { return LastRow() == ">"; }
   bool RunUntilPrompt(uint64_t limit = 20 * kSecond) {
     return RunUntil([&] { return AtPrompt(); }, limit, kFrame);
+  }
+
+  // The CCP waits for a command when the last non-blank row is a drive's prompt, "A>" to "P>".
+  bool AtCcpPrompt() {
+    const auto row = LastRow();
+    return row.size() == 2 && row[0] >= 'A' && row[0] <= 'P' && row[1] == '>';
+  }
+  bool RunUntilCcpPrompt(uint64_t limit = 20 * kSecond) {
+    return RunUntil([&] { return AtCcpPrompt(); }, limit, kFrame);
+  }
+
+  // A prompt that was not on the screen yet: after a warm boot or a reset from the prompt.
+  bool RunUntilNewCcpPrompt(uint64_t limit = 20 * kSecond) {
+    const std::string before = Screen();
+    return RunUntil([&] { return AtCcpPrompt() && Screen() != before; }, limit, kFrame);
+  }
+
+  // Types a command line at the CP/M prompt and waits for the prompt to come back.
+  void CcpCommand(std::string_view line, uint64_t limit = 20 * kSecond) {
+    Type(line);
+    Type("\r");
+    ASSERT_TRUE(RunUntilCcpPrompt(limit)) << "no prompt after " << line << "\n" << Screen();
+  }
+
+  // Power-on ends at the CP/M prompt; its MON command shows the monitor as power-on used to.
+  void EnterMonitor() {
+    ASSERT_TRUE(RunUntilCcpPrompt()) << Screen();
+    Type("MON\r");
+    ASSERT_TRUE(RunUntilPrompt()) << Screen();
   }
 
   // Types each character and lets the machine take it before the next.

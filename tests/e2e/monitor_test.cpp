@@ -1,4 +1,5 @@
-// The monitor on the real computer: start-up, console, commands and their errors.
+// The monitor on the real computer, entered from the CP/M prompt with MON: console, commands and
+// their errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ constexpr std::string_view kBanner = "Tarvel monitor v5.0 for the Okean-240.2";
 
 class Monitor : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen(); }
+  void SetUp() override { m.EnterMonitor(); }
   // The rows between the command's echo and the new prompt.
   std::vector<std::string> Reply(std::string_view line) {
     m.Command(line);
@@ -38,7 +39,7 @@ class Monitor : public ::testing::Test {
 TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
   const auto rows = m.Rows();
   EXPECT_EQ(rows[0], kBanner);
-  EXPECT_EQ(rows[1], "RAM 0100h-B7FFh for programs, BDOS at 0005h. H for help.");
+  EXPECT_EQ(rows[1], "RAM 0100h-BAFFh for programs, BDOS at 0005h. H for help.");
   EXPECT_EQ(rows[2], "Toolbar 1 or 2 or command L load a program, G 100 runs it.");
   EXPECT_EQ(rows[3], ">");
   for (size_t r = 4; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r;
@@ -51,7 +52,7 @@ TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
   EXPECT_FALSE(c.VideoRegisters().colorMode);
   EXPECT_EQ(m.Peek(0x0000), 0xC3);
   EXPECT_EQ(m.Peek(0x0005), 0xC3);
-  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xB800);
+  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBB00);
   EXPECT_TRUE(c.Pit().Start(0));
   EXPECT_TRUE(c.Pit().Start(1));
 }
@@ -96,10 +97,10 @@ TEST_F(Monitor, CursorBlinksWhileWaiting) {
 
 TEST_F(Monitor, HelpListsEveryCommand) {
   const auto reply = Reply("h");
-  ASSERT_EQ(reply.size(), 9u) << m.Screen();
+  ASSERT_EQ(reply.size(), 10u) << m.Screen();
   std::string first;
   for (const auto& row : reply) first += row[0];
-  EXPECT_EQ(first, "DMFGLBRCH");
+  EXPECT_EQ(first, "DMFGLBRCXH");
 }
 
 TEST_F(Monitor, DumpShowsBytesAndCharacters) {
@@ -135,7 +136,8 @@ TEST_F(Monitor, ErrorsAreReportedAndChangeNothing) {
     const char* reply;
   };
   const Case cases[] = {
-      {"X", "?Unknown command X; type H for help"},
+      {"Z", "?Unknown command Z; type H for help"},
+      {"X 1", "?Usage: X"},
       {"D", "?Usage: D addr [len]"},
       {"D 1 2 3 4", "?Too many arguments"},
       {"D 12345", "?Bad number (1 to 4 hex digits expected)"},
@@ -143,8 +145,8 @@ TEST_F(Monitor, ErrorsAreReportedAndChangeNothing) {
       {"M", "?Usage: M addr"},
       {"F 100 10", "?Usage: F addr len byte"},
       {"F 100 10 123", "?The fill value must be one byte"},
-      {"F B700 101 0", "?Only 0000h-B7FFh can be filled (work area and ROM above)"},
-      {"F FFFF 2 0", "?Only 0000h-B7FFh can be filled (work area and ROM above)"},
+      {"F BA00 101 0", "?Only 0000h-BAFFh can be filled (work area and ROM above)"},
+      {"F FFFF 2 0", "?Only 0000h-BAFFh can be filled (work area and ROM above)"},
       {"G", "?Usage: G addr"},
       {"R 1", "?Usage: R"},
   };
@@ -153,13 +155,13 @@ TEST_F(Monitor, ErrorsAreReportedAndChangeNothing) {
     ASSERT_EQ(reply.size(), 1u) << c.line << "\n" << m.Screen();
     EXPECT_EQ(reply[0], c.reply) << c.line;
   }
-  EXPECT_EQ(m.Peek(0xB800), 0xC3);  // the refused fill left the work area alone
+  EXPECT_EQ(m.Peek(0xBB00), 0xC3);  // the refused fill left the work area alone
 }
 
 TEST_F(Monitor, RegistersAtEntry) {
   const auto reply = Reply("R");
   ASSERT_GE(reply.size(), 2u) << m.Screen();
-  EXPECT_EQ(reply[0], "Entered at power-on:");
+  EXPECT_EQ(reply[0], "Entered from CP/M:");
   EXPECT_NE(reply[1].find("PC=0000"), std::string::npos) << reply[1];
   // A program that stops with RST 38h shows where.
   m.Poke(0x0100, {0x01, 0x34, 0x12, 0xFF});  // LD BC,1234h; RST 38h
@@ -170,12 +172,12 @@ TEST_F(Monitor, RegistersAtEntry) {
 }
 
 TEST_F(Monitor, ScrollsWithTheScrollRegister) {
-  for (int i = 0; i < 4; ++i) m.Command("H");  // 4 x 11 rows: more than a screen
+  for (int i = 0; i < 4; ++i) m.Command("H");  // 4 x 12 rows: more than a screen
   EXPECT_NE(m.C().VideoRegisters().vShift, 0);
   const auto rows = m.Rows();
   EXPECT_EQ(rows[31], ">");
   EXPECT_EQ(rows[30].substr(0, 1), "H");
-  EXPECT_EQ(rows[22].substr(0, 1), "D");
+  EXPECT_EQ(rows[21].substr(0, 1), "D");
 }
 
 TEST_F(Monitor, GoRunsAProgramThatReturns) {

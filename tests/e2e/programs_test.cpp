@@ -16,7 +16,7 @@ namespace {
 
 class Programs : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen(); }
+  void SetUp() override { m.EnterMonitor(); }
   bool ScreenHas(std::string_view text) { return m.Screen().find(text) != std::string::npos; }
   std::vector<uint8_t> Bytes(uint16_t address, size_t n) {
     std::vector<uint8_t> out;
@@ -29,7 +29,8 @@ class Programs : public ::testing::Test {
   Machine m;
 };
 
-// As at start-up: the text is queued before power-on, and the monitor's start must not lose it.
+// As at start-up: the text is queued before power-on, and neither the system's start nor the
+// monitor's may lose it.
 TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
   Machine m;
   auto ScreenHas = [&](std::string_view text) { return m.Screen().find(text) != std::string::npos; };
@@ -41,7 +42,7 @@ TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
   const auto program = ReadFile(TARVEL_BINARY_DIR "/resources/serial.bin");
   ASSERT_FALSE(program.empty());
   m.C().SetSerialBytes(resources::SerialBytes());
-  ASSERT_TRUE(m.RunUntilPrompt());
+  m.EnterMonitor();
   m.Command("L");
   const size_t records = (program.size() + 31) / 32 + 2;
   char summary[80];
@@ -63,7 +64,7 @@ TEST(SerialLoad, LoadsTheBuiltInHexAndRunsItThroughTheBdos) {
 
   // Power off and on: the serial line holds the text again, so L loads it a second time.
   m.C().PowerOn(resources::SerialBytes());
-  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  m.EnterMonitor();
   EXPECT_FALSE(ScreenHas("Bye."));
   m.Command("L");
   EXPECT_TRUE(ScreenHas(summary)) << summary << "\n" << m.Screen();
@@ -80,7 +81,7 @@ TEST_F(Programs, HexLoaderReportsBadRecordsByNumber) {
       {":0102000011EC\n:0102010022DB\n:00000001FF\n", "?Checksum error in record 2", 0x11},
       {":01020000xx00\n", "?Bad hex digit in record 1", 0x3F},
       {"garbage\n", "?Record does not start with ':' in record 1", 0x3F},
-      {":01B80000AA9D\n", "?Data outside 0000h-B7FFh in record 1", 0x3F},
+      {":01BB0000AA9A\n", "?Data outside 0000h-BAFFh in record 1", 0x3F},
       {":020000040001F9\n", "?Address above 64K in record 1", 0x3F},
       {":0102000006F7\n:00000007F9\n", "?Unknown record type in record 2", 0x06},
   };
@@ -90,7 +91,7 @@ TEST_F(Programs, HexLoaderReportsBadRecordsByNumber) {
     m.Command("L");
     EXPECT_TRUE(ScreenHas(c.message)) << c.text << "\n" << m.Screen();
     EXPECT_EQ(m.Peek(0x0200), c.at0200) << c.text;
-    EXPECT_EQ(m.Peek(0xB800), 0xC3) << "the work area was left alone";
+    EXPECT_EQ(m.Peek(0xBB00), 0xC3) << "the work area was left alone";
     m.C().Usart().Reset();  // drop what the failed load left queued
     m.Command("\x0C");      // clear the screen for the next case
   }
@@ -195,7 +196,7 @@ TEST(Boot, LoadsTrackZeroAndRunsIt) {
   conf.FDC.FloppyB = image;
   Machine m(conf);
   ASSERT_FALSE(m.C().LoadFloppy(0));
-  ASSERT_TRUE(m.RunUntilPrompt());
+  m.EnterMonitor();
   m.Command("B");
   std::filesystem::remove(image);
   EXPECT_NE(m.Screen().find("Booting drive B\nBooted from drive B\n>"), std::string::npos) << m.Screen();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,8 +36,13 @@ TEST(RomImages, AreEightKilobytesWithTheirEntryPoints) {
     EXPECT_LT(mon[e + 2], 0xFC) << e;
   }
   EXPECT_EQ(mon[0x15] | mon[0x16] << 8, 0xFC00);  // the font's address
-  // The system image: the BDOS jump and 17 BIOS jumps, all inside C000h-DFFFh.
-  for (size_t e = 0; e < 18 * 3; e += 3) {
+  for (size_t e = 0x18; e < 0x1E; e += 3) {       // page zero writer, the monitor entered from CP/M
+    EXPECT_EQ(mon[e], 0xC3) << e;
+    EXPECT_GE(mon[e + 2], 0xE0) << e;
+    EXPECT_LT(mon[e + 2], 0xFC) << e;
+  }
+  // The system image: the BDOS jump, 17 BIOS jumps and the reset entry, all inside C000h-DFFFh.
+  for (size_t e = 0; e < 19 * 3; e += 3) {
     EXPECT_EQ(sys[e], 0xC3) << e;
     EXPECT_GE(sys[e + 2], 0xC0) << e;
     EXPECT_LT(sys[e + 2], 0xE0) << e;
@@ -59,6 +65,55 @@ TEST(RomImages, FontHasDistinctPrintableGlyphs) {
   for (int k : {0, 2, 3, 4, 6, 7, 9, 10, 12, 16, 17, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31}) {
     EXPECT_TRUE(seen.insert(glyph(96 + k)).second) << "Cyrillic glyph " << k;
   }
+}
+
+// The address of a label in a pasmo symbol file ("NAME\t\tEQU 0C4FEH").
+int Symbol(const std::string& file, const std::string& name) {
+  std::ifstream in(file);
+  std::string label, equ, value;
+  while (in >> label >> equ >> value) {
+    if (label == name) return std::stoi(value.substr(0, value.size() - 1), nullptr, 16);
+  }
+  ADD_FAILURE() << name << " not in " << file;
+  return 0;
+}
+
+// The floppy drives' disk parameter block in the BIOS is the format rom/diskdefs gives cpmtools.
+TEST(RomImages, FloppyParametersAgreeWithTheCpmtoolsDiskdef) {
+  std::ifstream in(TARVEL_SOURCE_DIR "/rom/diskdefs");
+  std::map<std::string, std::string> def;
+  std::string key, value;
+  while (in >> key) {
+    if (key[0] == '#') {
+      std::getline(in, value);
+      continue;
+    }
+    if (key == "end") break;
+    in >> value;
+    def[key] = value;
+  }
+  ASSERT_EQ(def["diskdef"], "tarvel");
+  const int seclen = std::stoi(def["seclen"]), tracks = std::stoi(def["tracks"]), sectrk = std::stoi(def["sectrk"]);
+  const int block = std::stoi(def["blocksize"]), maxdir = std::stoi(def["maxdir"]), boot = std::stoi(def["boottrk"]);
+  EXPECT_EQ(seclen * tracks * sectrk, 737'280);  // the whole image, in its own order (side 0, then side 1)
+  EXPECT_EQ(def["skew"], "0");
+
+  const auto sys = ReadFile(kRun + "CPM_v5.bin");
+  ASSERT_EQ(sys.size(), 8192u);
+  const int at = Symbol(TARVEL_BINARY_DIR "/rom/CPM_v5.bin.sym", "DPBF") - 0xC000;
+  ASSERT_GT(at, 0);
+  auto word = [&](int i) { return sys[at + i] | sys[at + i + 1] << 8; };
+  const int dsm = (tracks - boot) * sectrk * seclen / block - 1;
+  EXPECT_EQ(word(0), sectrk * seclen / 128);                                // SPT
+  EXPECT_EQ(1 << sys[at + 2], block / 128);                                 // BSH
+  EXPECT_EQ(sys[at + 3], block / 128 - 1);                                  // BLM
+  EXPECT_EQ(sys[at + 4], dsm > 255 ? block / 2048 - 1 : block / 1024 - 1);  // EXM
+  EXPECT_EQ(word(5), dsm);                                                  // DSM
+  EXPECT_EQ(word(7), maxdir - 1);                                           // DRM
+  const int dirBlocks = maxdir * 32 / block;
+  EXPECT_EQ(sys[at + 9] << 8 | sys[at + 10], (0xFFFF << (16 - dirBlocks)) & 0xFFFF);  // AL0, AL1
+  EXPECT_EQ(word(11), maxdir / 4);                                                    // CKS: a removable disk
+  EXPECT_EQ(word(13), boot);                                                          // OFF
 }
 
 struct HexRecord {

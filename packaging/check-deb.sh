@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Makes the .deb from a release build and checks it as a user gets it: its file list and dependencies,
+# then the installed launcher, started from a root the package is extracted into, with a fresh HOME and
+# no display (QT_QPA_PLATFORM=offscreen). The first start lays out the user's folder. The second, after
+# the remote debugger is switched on in that folder's tarvel.yml, must keep the user's files as they
+# are and reach our monitor's prompt, seen through the debugger. Both starts end cleanly on SIGTERM.
+# Usage: packaging/check-deb.sh <release build folder>     (the .deb stays in that folder)
+set -euo pipefail
+build=$(realpath "$1")
+src=$(realpath "$(dirname "$0")/..")
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "check-deb: $*"
+  for log in "$work"/*.log; do
+    [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+  done
+  exit 1
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || fail "cpack failed"
+deb=$build/tarvel_${version}_amd64.deb
+[ -f "$deb" ] || fail "cpack made no $deb"
+echo "check-deb: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+# The file list.
+dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/files"
+expected=(
+  usr/bin/tarvel usr/bin/tarvel-start
+  usr/share/tarvel/rom/MON_v5.bin usr/share/tarvel/rom/CPM_v5.bin usr/share/tarvel/tarvel.yml
+  usr/share/tarvel/blank.img
+  usr/share/applications/tarvel.desktop usr/share/metainfo/org.tarvel.tarvel.metainfo.xml
+  usr/share/icons/hicolor/scalable/apps/tarvel.svg usr/share/icons/hicolor/48x48/apps/tarvel.png
+  usr/share/icons/hicolor/128x128/apps/tarvel.png
+  usr/share/doc/tarvel/copyright
+)
+[ -f "$src/rom/diskdefs" ] && expected+=(usr/share/tarvel/diskdefs)
+for f in "${expected[@]}"; do
+  grep -qxF "./$f" "$work/files" || fail "the package lacks /$f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libqt6widgets6 libyaml-cpp; do
+  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+cmp -s "$root/usr/share/tarvel/rom/MON_v5.bin" "$build/rom/MON_v5.bin" || fail "the packaged monitor is not ours"
+home=$work/home
+mkdir "$home"
+userdir=$home/.local/share/tarvel
+
+# Where the launcher puts the user's folder, and how it finds the installed files: its copy beside a
+# stand-in tarvel that only tells where it was started, reached through a link from elsewhere.
+stub=$work/stub
+mkdir -p "$stub/bin" "$stub/elsewhere"
+cp "$root/usr/bin/tarvel-start" "$stub/bin/"
+printf '#!/bin/sh\necho "ran in $PWD"\n' >"$stub/bin/tarvel"
+chmod +x "$stub/bin/tarvel"
+ln -s "$root/usr/share" "$stub/share"
+ln -s "$stub/bin/tarvel-start" "$stub/elsewhere/start"
+while read -r xdg want; do
+  out=$(env -i PATH=/usr/bin:/bin HOME="$work/stubhome" XDG_DATA_HOME="$xdg" "$stub/elsewhere/start")
+  [[ "$out" == *"ran in $want" ]] || fail "XDG_DATA_HOME='$xdg': expected the folder $want, got: $out"
+  [ -f "$want/tarvel.yml" ] || fail "XDG_DATA_HOME='$xdg': no $want/tarvel.yml"
+done <<EOF
+$work/xdg $work/xdg/tarvel
+relative/data $work/stubhome/.local/share/tarvel
+EOF
+env -i PATH=/usr/bin:/bin HOME="$work/stubhome" "$stub/bin/tarvel-start" extra 2>/dev/null &&
+  fail "the launcher took an argument"
+
+start() {  # log name: the launcher with a fresh environment; sets pid
+  env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$root/usr/bin/tarvel-start" \
+    >"$work/$1.log" 2>&1 &
+  pid=$!
+}
+# tarvel has exec'd in place of the launcher and installed its SIGTERM handler, which it does just
+# before it shows its window.
+wait_started() {
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || fail "tarvel ended early"
+    if [ "$(cat "/proc/$pid/comm")" = tarvel ]; then
+      local mask
+      mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status")
+      (((0x$mask >> 14) & 1)) && return 0
+    fi
+    sleep 0.1
+  done
+  fail "tarvel did not start"
+}
+stop() {  # SIGTERM must end it with status 0
+  kill -TERM "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "tarvel ended with status $status on SIGTERM"
+}
+
+# First start: the user's folder appears with the configuration and two blank disks.
+start first
+wait_started
+stop
+for f in tarvel.yml floppyB.img floppyC.img; do
+  [ -f "$userdir/$f" ] || fail "the first start made no $userdir/$f"
+done
+cmp -s "$userdir/floppyB.img" "$root/usr/share/tarvel/blank.img" || fail "floppyB.img is not the blank disk"
+grep -qxF "monitorFile: '$(realpath "$root")/usr/share/tarvel/rom/MON_v5.bin'" "$userdir/tarvel.yml" ||
+  fail "tarvel.yml does not name the installed monitor: $(cat "$userdir/tarvel.yml")"
+grep -q '^Starting Zodav-240.2 emulator ' "$work/first.log" || fail "no banner"
+! grep -q '\[[PFE]\]' "$work/first.log" || fail "the first start logged an error"
+
+# The user's own changes: the debugger on a free port, and something on disk B.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -i "s/^  enabled: false /  enabled: true /; s/^  port: 10000$/  port: $port/" "$userdir/tarvel.yml"
+printf 'saved by the user' | dd of="$userdir/floppyB.img" conv=notrunc status=none
+sha256sum "$userdir"/* >"$work/user.sha"
+
+start second
+wait_started
+conin=$(awk '$1 == "CI1" { sub(/H$/, "h", $3); print $3 }' "$build/rom/MON_v5.bin.sym")
+[ -n "$conin" ] || fail "no CI1 in $build/rom/MON_v5.bin.sym"
+# With no key typed, the monitor is at its prompt once it waits in CONIN's loop (CI1) for a key.
+python3 - "$port" "$conin" <<'PY' || fail "the monitor's prompt was not reached"
+import socket, sys, time
+
+port, conin = int(sys.argv[1]), sys.argv[2]
+deadline = time.monotonic() + 30
+while True:
+    try:
+        conn = socket.create_connection(("127.0.0.1", port), timeout=30)
+        break
+    except OSError:
+        if time.monotonic() > deadline:
+            raise
+        time.sleep(0.1)
+received = b""
+
+def until(text):
+    global received
+    while text not in received:
+        chunk = conn.recv(4096)
+        if not chunk:
+            sys.exit(f"connection closed; got {received!r}")
+        received += chunk
+    received = received.split(text, 1)[1]
+
+until(b"command> \ncommand> ")  # the banner ends in a prompt of its own
+for line in ["enter-cpu-step", "enable-breakpoints", f"set-breakpoint 1 PC={conin}", "enable-breakpoint 1"]:
+    conn.sendall(line.encode() + b"\n")
+    until(b"command@cpu-step> ")
+conn.sendall(b"run\n")
+until(f"Breakpoint fired: PC={conin}\n".encode())
+until(b"command@cpu-step> ")
+conn.sendall(b"quit\n")
+until(b"Sayonara baby")
+print(f"check-deb: the monitor waits for a key at {conin}")
+PY
+stop
+sha256sum --quiet -c "$work/user.sha" || fail "a start changed the user's files"
+echo "check-deb: the package installs, starts from $root and keeps the user's files"

@@ -1,0 +1,388 @@
+// Our CP/M on the real computer: start-up and warm boot, the CCP, hard errors, and programs and files
+// on disks that cpmtools makes and reads on the host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cpmdisk.h"
+#include "machine.h"
+#include "support/exerciser.h"
+
+namespace e2e {
+namespace {
+
+config::TarvelConfig WithDriveB(const CpmDisk& disk) {
+  config::TarvelConfig conf;
+  conf.FDC.FloppyB = disk.Path();
+  return conf;
+}
+
+// Record `n` as the test programs fill it (FILL in fileutil.inc): its number, then `fill` throughout
+// or, with fill 0, a pattern of the number.
+std::vector<uint8_t> Record(unsigned n, uint8_t fill) {
+  std::vector<uint8_t> r(128, fill);
+  r[0] = static_cast<uint8_t>(n);
+  r[1] = static_cast<uint8_t>(n >> 8);
+  if (fill == 0) {
+    for (unsigned j = 2; j < 128; ++j) r[j] = static_cast<uint8_t>(3 * (n & 0xFF) + 128 - j);
+  }
+  return r;
+}
+
+std::vector<uint8_t> RecordOf(const std::vector<uint8_t>& file, unsigned n) {
+  if (file.size() < (n + 1) * 128) return {};
+  return {file.begin() + n * 128, file.begin() + (n + 1) * 128};
+}
+
+class Cpm : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen(); }
+
+  bool ScreenHas(std::string_view text) { return m.Screen().find(text) != std::string::npos; }
+
+  // The rows a command printed: those after its own row, up to the new prompt.
+  std::vector<std::string> Reply(const std::string& line, uint64_t limit = 20 * kSecond) {
+    m.CcpCommand(line, limit);
+    const auto rows = m.Rows();
+    auto last = std::find_if(rows.rbegin(), rows.rend(), [](const std::string& r) { return !r.empty(); });
+    auto it = last + 1;
+    while (it != rows.rend() && !(it->size() == line.size() + 2 && it->substr(1) == ">" + line)) ++it;
+    if (it == rows.rend()) return {"(command row not found)"};
+    return {it.base(), last.base() - 1};
+  }
+
+  // The results a test program printed as name=value.
+  std::map<std::string, std::string> Results() {
+    std::map<std::string, std::string> out;
+    std::istringstream words(m.Screen());
+    std::string word;
+    while (words >> word) {
+      const auto eq = word.find('=');
+      if (eq != std::string::npos) out[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    return out;
+  }
+
+  // Runs a program from the prompt until it prints "done" and the prompt is back.
+  void RunProgram(const std::string& line, uint64_t limit = 60 * kSecond) {
+    m.Type(line + "\r");
+    // the screen is read ten times an emulated second: reading it costs more than running the machine
+    ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("done\n") && m.AtCcpPrompt(); }, limit, kSecond / 10)) << m.Screen();
+  }
+
+  // Puts a program into memory at 0100h and saves it on the current drive with the CCP's SAVE.
+  void SaveProgram(const std::vector<uint8_t>& bytes, const std::string& name) {
+    m.Poke(0x0100, bytes);
+    m.CcpCommand("SAVE " + std::to_string((bytes.size() + 255) / 256) + " " + name);
+  }
+
+  void InsertB() { ASSERT_FALSE(m.C().LoadFloppy(0)); }
+  void SaveB() { ASSERT_FALSE(m.C().SaveFloppy(0)); }
+
+  CpmDisk disk;
+  Machine m{WithDriveB(disk)};
+};
+
+TEST_F(Cpm, PowerOnShowsThePromptOfTheEmptyRamDisk) {
+  const auto rows = m.Rows();
+  EXPECT_EQ(rows[0], "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BAFFh");
+  EXPECT_EQ(rows[2], "A>");
+  EXPECT_EQ(m.Peek(0x0000), 0xC3);
+  EXPECT_EQ(m.Peek(0x0001) | m.Peek(0x0002) << 8, 0xBC03);  // the BIOS table's warm boot entry
+  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBB00);  // the top of the programs' memory
+  EXPECT_EQ(m.Peek(0x0004), 0x00);
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
+}
+
+TEST_F(Cpm, WarmBootKeepsTheDriveAndUserAndCtrlCIsOne) {
+  m.CcpCommand("B:");
+  m.CcpCommand("USER 5");
+  SaveProgram({0xC3, 0x00, 0x00}, "BOOT.COM");  // JP 0000h
+  EXPECT_EQ(Reply("BOOT"), std::vector<std::string>{});
+  EXPECT_EQ(m.LastRow(), "B>");
+  EXPECT_EQ(m.Peek(0x0004), 0x51);
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: BOOT     COM   2K"}));
+  m.CcpCommand("USER 0");
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
+
+  // A program that sets drive B read-only (function 28) and returns: writing there is then refused
+  // with CP/M's error, and any key reboots; Ctrl+C at the prompt is a warm boot too, which makes the
+  // drive writable again.
+  SaveProgram({0x0E, 28, 0xCD, 0x05, 0x00, 0xC9}, "WP.COM");
+  m.CcpCommand("WP");
+  m.Type("SAVE 1 X.COM\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
+  m.Type(" ");
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  EXPECT_EQ(Reply("DIR X.COM"), (std::vector<std::string>{"NO FILE"}));
+  m.CcpCommand("WP");
+  m.Type("\x03");
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt());
+  m.CcpCommand("SAVE 1 X.COM");
+  EXPECT_EQ(Reply("DIR X.COM"), (std::vector<std::string>{"B: X        COM   2K"}));
+
+  // The monitor is one command away, and X comes back to the same drive.
+  m.Type("MON\r");
+  ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
+  m.Type("X\r");
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  EXPECT_EQ(m.LastRow(), "B>");
+}
+
+TEST_F(Cpm, RamDiskSurvivesAProcessorResetButNotPowerOn) {
+  SaveProgram({0xC9}, "KEEP.COM");
+  m.C().Reset();
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt()) << m.Screen();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"A: KEEP     COM   2K"}));
+  Machine fresh;
+  ASSERT_TRUE(fresh.RunUntilCcpPrompt());
+  fresh.CcpCommand("DIR");
+  EXPECT_NE(fresh.Screen().find("A>DIR\nNO FILE\nA>"), std::string::npos) << fresh.Screen();
+}
+
+TEST_F(Cpm, CommandTailAndDefaultFcbs) {
+  SaveProgram({0xC9}, "ARGS.COM");  // RET: the CCP's work stays in page zero to look at
+  struct Case {
+    const char* line;
+    std::string tail;
+    std::string fcb1, fcb2;  // drive byte as a digit, then the 11 name characters
+  };
+  const Case cases[] = {
+      {"ARGS", "", "0           ", "0           "},
+      {"args b:foo.txt *.c", " B:FOO.TXT *.C", "2FOO     TXT", "0????????C  "},
+      {"ARGS  LONGFILENAME.TEXT X", "  LONGFILENAME.TEXT X", "0LONGFILETEX", "0X          "},
+      {"A:ARGS C:*.* =", " C:*.* =", "3???????????", "0           "},
+  };
+  for (const auto& c : cases) {
+    m.CcpCommand(c.line);
+    const auto fcb = [&](uint16_t at) {
+      std::string s(1, static_cast<char>('0' + m.Peek(at)));
+      for (int i = 1; i < 12; ++i) s += static_cast<char>(m.Peek(static_cast<uint16_t>(at + i)));
+      return s;
+    };
+    std::string tail;
+    for (int i = 0; i < m.Peek(0x80); ++i) tail += static_cast<char>(m.Peek(static_cast<uint16_t>(0x81 + i)));
+    EXPECT_EQ(tail, c.tail) << c.line;
+    EXPECT_EQ(m.Peek(static_cast<uint16_t>(0x81 + tail.size())), 0) << c.line;
+    EXPECT_EQ(fcb(0x5C), c.fcb1) << c.line;
+    EXPECT_EQ(fcb(0x6C), c.fcb2) << c.line;
+    for (uint16_t a : {0x68, 0x69, 0x6A, 0x6B, 0x7C}) EXPECT_EQ(m.Peek(a), 0) << c.line << " at " << a;
+  }
+  // What the CCP cannot run is echoed with "?"; a missing program too.
+  EXPECT_EQ(Reply("NOSUCH 1 2"), (std::vector<std::string>{"NOSUCH?"}));
+  EXPECT_EQ(Reply("ARGS.TXT"), (std::vector<std::string>{"ARGS.TXT?"}));
+  EXPECT_EQ(Reply("A*"), (std::vector<std::string>{"A*?"}));
+  EXPECT_EQ(Reply("USER 16"), (std::vector<std::string>{"USER?"}));
+  EXPECT_EQ(Reply("ERA"), (std::vector<std::string>{"ERA?"}));
+}
+
+TEST_F(Cpm, SelectingAMissingDriveIsCpmsSelectError) {
+  m.Type("D:\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On D: Select")) << m.Screen();
+  m.Type(" ");
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  EXPECT_EQ(m.LastRow(), "A>");
+}
+
+// A disk whose directory track the test reformats with 1024-byte sectors: every directory read is a
+// bad sector. Ctrl+C reboots; another key goes on as if the read had worked.
+TEST_F(Cpm, BadSectorLetsTheConsoleChoose) {
+  auto& c = m.C();
+  c.IOWrite(0x25, 0x17);  // drive B, side 0
+  c.IOWrite(0x23, 1);
+  c.IOWrite(0x20, 0x18);  // seek cylinder 1: the directory track
+  std::vector<uint8_t> track(6548, 0x4E);
+  for (int k = 0; k < 9; ++k) {
+    const size_t base = 146 + 626 * k;
+    track[base + 16] = 1;
+    track[base + 17] = 0;
+    track[base + 18] = static_cast<uint8_t>(k + 1);
+    track[base + 19] = 3;  // 1024 bytes
+  }
+  c.IOWrite(0x20, 0xF0);
+  for (uint8_t b : track) c.IOWrite(0x23, b);
+  c.IOWrite(0x23, 0);
+  m.Type("B:\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: Bad Sector")) << m.Screen();
+  m.Type("\x03");
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  EXPECT_EQ(m.LastRow(), "A>");
+
+  m.Type("B:\r");
+  m.Run(kSecond / 4);
+  for (int i = 0; i < 64 && !m.AtCcpPrompt(); ++i) {
+    EXPECT_EQ(m.LastRow(), "Bdos Err On B: Bad Sector");
+    m.Type(" ");
+    m.Run(kSecond / 4);  // the next attempt and its message
+  }
+  EXPECT_EQ(m.LastRow(), "B>");
+}
+
+TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const std::string hello = "Hello from the host\r\nSecond line\r\n\x1A";
+  std::vector<uint8_t> big(20000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  disk.Put("HELLO.TXT", {hello.begin(), hello.end()});
+  disk.Put("BIG.BIN", big);
+  disk.Put("SMALL.DAT", std::vector<uint8_t>(130, 'S'));
+  const auto listed = disk.List();
+  ASSERT_EQ(listed.size(), 3u);
+  InsertB();
+  m.CcpCommand("B:");
+
+  // DIR: three names a row, each with the size cpmls shows in kilobytes of whole 2 KB blocks.
+  std::map<std::string, size_t> shown;
+  for (const auto& row : Reply("DIR")) {
+    ASSERT_EQ(row.substr(0, 3), "B: ") << row;
+    for (size_t at = 3; at + 17 <= row.size(); at += 20) {
+      const std::string entry = row.substr(at, 17);
+      std::string name = entry.substr(0, 8), type = entry.substr(9, 3);
+      name.erase(name.find_last_not_of(' ') + 1);
+      shown[name + "." + type] = std::stoul(entry.substr(12, 4));
+      EXPECT_EQ(entry.back(), 'K') << row;
+    }
+  }
+  std::map<std::string, size_t> listedK;
+  for (const auto& [name, bytes] : listed) listedK[name] = (bytes + 2047) / 2048 * 2;
+  EXPECT_EQ(shown, listedK);
+
+  EXPECT_EQ(Reply("TYPE HELLO.TXT"), (std::vector<std::string>{"Hello from the host", "Second line"}));
+  EXPECT_EQ(Reply("TYPE NONE.TXT"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("REN NEW.TXT=HELLO.TXT"), std::vector<std::string>{});
+  EXPECT_EQ(Reply("REN BIG.BIN=NEW.TXT"), (std::vector<std::string>{"FILE EXISTS"}));
+  EXPECT_EQ(Reply("REN X.TXT=NONE.TXT"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("ERA SMALL.DAT"), std::vector<std::string>{});
+  EXPECT_EQ(Reply("ERA SMALL.DAT"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("DIR *.TXT"), (std::vector<std::string>{"B: NEW      TXT   2K"}));
+
+  SaveB();
+  EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"BIG.BIN", big.size()}, {"NEW.TXT", hello.size()}}));
+  EXPECT_EQ(disk.Get("NEW.TXT"), std::vector<uint8_t>(hello.begin(), hello.end()));
+  EXPECT_EQ(disk.Get("BIG.BIN"), big);
+
+  // What cpmrm and mkfs.cpm do on the host, the machine sees after the disk is loaded again.
+  disk.Run("cpmrm -f tarvel disk.img 0:BIG.BIN");
+  InsertB();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: NEW      TXT   2K"}));
+  disk.Run("mkfs.cpm -f tarvel disk.img");
+  InsertB();
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
+}
+
+// The README's workflow: a disk made from a folder by scripts/mkdisk.sh, inserted, a program on it run.
+TEST_F(Cpm, DiskFromAFolderRunsItsProgram) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  testsupport::TempDir folder;
+  // LD DE,0109h; LD C,9; CALL 0005h; RET; then the text
+  const std::vector<uint8_t> hello = {0x11, 0x09, 0x01, 0x0E, 0x09, 0xCD, 0x05, 0x00, 0xC9};
+  const std::string text = "Hello from a folder$";
+  std::vector<uint8_t> program(hello);
+  program.insert(program.end(), text.begin(), text.end());
+  testsupport::WriteFile(folder.file("hello.com"), program);
+  testsupport::WriteFile(folder.file("notes.txt"), std::string("Some notes\r\n"));
+  disk.Run(std::string(TARVEL_SOURCE_DIR "/scripts/mkdisk.sh '") + folder.path().string() + "' disk.img");
+  InsertB();
+  EXPECT_EQ(Reply("B:HELLO"), (std::vector<std::string>{"Hello from a folder"}));
+  EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: HELLO    COM   2K : NOTES    TXT   2K"}));
+  EXPECT_EQ(Reply("TYPE B:NOTES.TXT"), (std::vector<std::string>{"Some notes"}));
+  // A name CP/M cannot hold stops the script before it touches the image.
+  testsupport::WriteFile(folder.file("much too long.text"), std::string("x"));
+  const std::string before = disk.Run("md5sum disk.img");
+  EXPECT_NE(std::system(("cd '" + folder.path().string() + "' && PATH='" + kCpmtoolsDir + "':$PATH " +
+                         TARVEL_SOURCE_DIR "/scripts/mkdisk.sh . " + disk.Path() + " 2>/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_EQ(disk.Run("md5sum disk.img"), before);
+}
+
+// FILETEST's results on a drive: directory codes 0-3 count as success.
+void ExpectFileTestResults(const std::map<std::string, std::string>& r, const std::string& entries) {
+  const std::map<std::string, std::string> expected = {
+      {"seq", "00"},   {"ranw", "00"},   {"ranw64", "00"}, {"zfill", "00"},      {"read", "300"},  {"bad", "0"},
+      {"end", "01"},   {"rr1000", "00"}, {"rr1010", "01"}, {"rr2000", "04"},     {"rr1215", "00"}, {"rr1200", "00"},
+      {"badrec", "0"}, {"size", "1216"}, {"setr", "3"},    {"entries", entries}, {"old", "FF"},    {"gone", "FF"},
+  };
+  for (const auto& [name, value] : expected) {
+    auto it = r.find(name);
+    ASSERT_NE(it, r.end()) << name;
+    EXPECT_EQ(it->second, value) << name;
+  }
+  for (const char* name : {"make", "close", "open", "ren", "new", "del"}) {
+    auto it = r.find(name);
+    ASSERT_NE(it, r.end()) << name;
+    EXPECT_TRUE(it->second >= "00" && it->second <= "03") << name << "=" << it->second;
+  }
+}
+
+TEST_F(Cpm, FileFunctionsOnAFloppyAndTheFileLeftBehind) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto program = TestProgram("filetest.com");
+  disk.Put("FILETEST.COM", program);
+  InsertB();
+  RunProgram("B:FILETEST");  // from A:, by the drive's name: the program works on A:
+  m.CcpCommand("B:");
+  RunProgram("FILETEST");  // the later results are the ones read
+  ExpectFileTestResults(Results(), "5");
+  SaveB();
+  EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"FILETEST.COM", program.size()}, {"KEEP.DAT", 1216 * 128}}));
+  const auto keep = disk.Get("KEEP.DAT");
+  ASSERT_EQ(keep.size(), 1216u * 128);
+  for (unsigned n = 0; n < 300; ++n) ASSERT_EQ(RecordOf(keep, n), Record(n, n == 64 ? 'Z' : 0)) << n;
+  EXPECT_EQ(RecordOf(keep, 1000), Record(1000, 'R'));
+  for (unsigned n = 1200; n < 1215; ++n) ASSERT_EQ(RecordOf(keep, n), std::vector<uint8_t>(128, 0)) << n;
+  EXPECT_EQ(RecordOf(keep, 1215), Record(1215, 'X'));
+}
+
+// On the RAM disk each directory entry holds two extents (EXM 1), on a floppy one.
+TEST_F(Cpm, FileFunctionsOnTheRamDisk) {
+  SaveProgram(TestProgram("filetest.com"), "FILETEST.COM");
+  RunProgram("FILETEST");
+  ExpectFileTestResults(Results(), "4");
+}
+
+TEST_F(Cpm, FullDirectoryAndFullDiskGiveCpmsErrorsAndKeepTheFiles) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto program = TestProgram("fulltest.com");
+  disk.Put("FULLTEST.COM", program);
+  InsertB();
+  m.CcpCommand("B:");
+  RunProgram("FULLTEST", 300 * kSecond);
+  const auto r = Results();
+  // 128 entries: the program's, KEEP.DAT's and 126 new ones; then KEEP.DAT's next extent finds none
+  EXPECT_EQ(r.at("made"), "126");
+  EXPECT_EQ(r.at("ranw"), "05");
+  // 357 blocks: 2 of the directory, one each for the program and KEEP.DAT, 353 of 16 records for BIG.DAT
+  EXPECT_EQ(r.at("big"), "5648");
+  EXPECT_EQ(r.at("end"), "02");
+  EXPECT_EQ(r.at("next"), "02");
+  SaveB();
+  EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{
+                             {"BIG.DAT", 5648 * 128}, {"FULLTEST.COM", program.size()}, {"KEEP.DAT", 1280}}));
+  const auto keep = disk.Get("KEEP.DAT");
+  ASSERT_EQ(keep.size(), 10u * 128);
+  for (unsigned n = 0; n < 10; ++n) EXPECT_EQ(RecordOf(keep, n), Record(n, 0)) << n;
+  const auto big = disk.Get("BIG.DAT");
+  ASSERT_EQ(big.size(), 5648u * 128);
+  for (unsigned n = 0; n < 5648; ++n) ASSERT_EQ(RecordOf(big, n), Record(n, 0)) << n;
+}
+
+// The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
+TEST_F(Cpm, ExerciserRunsFromADisk) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto image = testsupport::LoadExerciser();
+  if (image.empty()) GTEST_SKIP() << "exerciser not found at " << testsupport::kExerciserPath;
+  disk.Put("ZEXDOC.COM", image);
+  InsertB();
+  m.CcpCommand("B:");
+  m.Type("ZEXDOC\r");
+  EXPECT_TRUE(m.RunUntilScreenHas("Z80 instruction exerciser\n<adc,sbc> hl,<bc,de,hl,sp>....")) << m.Screen();
+}
+
+}  // namespace
+}  // namespace e2e
