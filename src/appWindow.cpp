@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <cstring>
 
 #include "nanotime/nanotime.h"
 #include "settings.h"
@@ -131,16 +131,20 @@ void Display::SetZoom(int zoom) {
   update();
 }
 
-void Display::paintEvent(QPaintEvent*) {
+void Display::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (zoom_ == 1) {
-    painter.drawImage(0, 0, image_);
-  } else {
-    // Without smooth transformation the painter repeats each pixel: nearest neighbour, exact at an
-    // integer zoom.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), image_);
+  // Without smooth transformation the painter repeats each pixel: nearest neighbour, exact at an integer
+  // zoom.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (const QRect& r : event->region()) {
+    // Only what needs painting: the raster pixels under r, drawn where they go at this zoom.
+    const QRect source(QPoint(r.left() / zoom_, r.top() / zoom_), QPoint(r.right() / zoom_, r.bottom() / zoom_));
+    painter.drawImage(QRect(source.topLeft() * zoom_, source.size() * zoom_), image_, source);
   }
+}
+
+void Display::UpdateRows(int top, int count) {
+  update(QRect(0, top * zoom_, width(), count * zoom_));
 }
 
 MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
@@ -201,46 +205,60 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::StartScreenLoop() {
   if (screenTimer_) return;
-  meter_.Restart(nanotime::Now());  // the first interval starts with the loop
+  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));  // starts with the loop
   screenTimer_ = new QTimer(this);
   screenTimer_->setTimerType(Qt::PreciseTimer);
   connect(screenTimer_, &QTimer::timeout, this, [this] { ScreenFrame(); });
   screenTimer_->start(kFrameIntervalMs);
 }
 
-namespace {
-bool sameFrame(const ruzoz240::Frame& a, const ruzoz240::Frame& b) {
-  return a.colorMode == b.colorMode && a.palette == b.palette && a.bgColor == b.bgColor && a.vShift == b.vShift &&
-         a.hShift == b.hShift && std::memcmp(a.vram.data(), b.vram.data(), a.vram.size()) == 0;
-}
-}  // namespace
-
 void MainWindow::ScreenFrame() {
   paint(meter_.NextFrame());
 }
 
+int64_t MainWindow::countsTime() const {
+  // Before the emulator loop's first batch there is no batch time yet.
+  const int64_t t = shared_.batchTime.load(std::memory_order_relaxed);
+  return t != 0 ? t : nanotime::Now();
+}
+
 void MainWindow::paint(bool measure) {
   int width = 0, height = 0;
-  uint64_t cycles = 0;
+  uint64_t cycles = 0, timerTicks = 0;
+  int64_t at = 0;
   std::string_view debugger;
   machine_.With([&](ruzoz240::ComputerType& c) {
     ruzoz240::CaptureFrame(c, frame_);
     if (measure) {
+      // The counts and the time they stand for, all from the same moment between two batches.
       cycles = c.Cycles();
+      timerTicks = shared_.timerTicks.load();
+      at = countsTime();
       width = c.ScreenWidth();
       height = c.ScreenHeight();
       debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
     }
   });
-  // An unchanged frame would paint the same picture again: most of the cost of a frame is the painting.
-  if (!shownValid_ || !sameFrame(frame_, shown_)) {
-    ruzoz240::RenderFrame(frame_, reinterpret_cast<uint32_t*>(display_->Image().bits()));
+  // Only the rows that changed are rendered and repainted: most frames change none (the machine waits
+  // for a key) or a few (the blinking cursor, a typed character), and painting is most of a frame's cost.
+  auto* raster = reinterpret_cast<uint32_t*>(display_->Image().bits());
+  if (!shownValid_) {
+    ruzoz240::RenderFrame(frame_, raster);
     display_->update();
     shown_ = frame_;
     shownValid_ = true;
+  } else if (const auto rows = ruzoz240::ChangedRows(shown_, frame_); rows.any()) {
+    for (int y = 0; y < ruzoz240::kScreenHeight; ++y) {
+      if (!rows[static_cast<size_t>(y)]) continue;
+      const int first = y;
+      while (y + 1 < ruzoz240::kScreenHeight && rows[static_cast<size_t>(y + 1)]) ++y;
+      ruzoz240::RenderRows(frame_, raster, first, y + 1);
+      display_->UpdateRows(2 * first, 2 * (y + 1 - first));  // each machine row is two raster rows
+    }
+    shown_ = frame_;
   }
   if (measure) {
-    meter_.Measure(nanotime::Now(), cycles);
+    meter_.Measure(at, cycles, timerTicks);
     label_->setText(
         QString::fromStdString(emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
   }

@@ -78,6 +78,8 @@ class Display : public QWidget {
   void SetZoom(int zoom);
   Overlay* overlay() const { return overlay_; }
   QSize sizeHint() const override { return {ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_}; }
+  // Repaints raster rows top .. top+count-1 (of the unzoomed raster) on the next paint.
+  void UpdateRows(int top, int count);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -160,6 +162,8 @@ class MainWindow : public QWidget {
  private:
   // Draws the machine's current frame; with `measure`, also measures and rewrites the status line.
   void paint(bool measure);
+  // The time the machine's counts stand for; call with the machine lock held.
+  int64_t countsTime() const;
   // The window's layout for full screen or a window, and the display's zoom for it.
   void applyScreenMode();
   void setDisplayZoom(int zoom);

@@ -19,6 +19,7 @@ void Pacer::Start() {
   cpuT_ = tmrT_ = clock_();
   cpuTicks_ = 0;
   nextTick_ = 0;
+  shared_.batchTime.store(cpuT_, std::memory_order_relaxed);
 }
 
 void Pacer::capLag(int64_t now) {
@@ -47,11 +48,14 @@ void AdjustPeriods(Shared& shared, double freq, double freqTim) {
 }
 
 void Meter::Measure(int64_t now, uint64_t cycles) {
+  Measure(now, cycles, shared_.timerTicks.load());
+}
+
+void Meter::Measure(int64_t now, uint64_t cycles, uint64_t timerTicks) {
   const double period = static_cast<double>(now - timeStart_) / 1'000'000;
   // After a processor reset the count starts again from 0; count from there rather than taking the
   // wrapped difference as an enormous rate.
   const uint64_t ran = cycles >= pre_ ? cycles - pre_ : cycles;
-  const uint64_t timerTicks = shared_.timerTicks.load();
   freq_ = Rate(ran, period);
   freqTim_ = Rate(timerTicks - preTim_, period);
   if (!shared_.paused.load()) AdjustPeriods(shared_, freq_, freqTim_);

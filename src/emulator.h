@@ -6,9 +6,11 @@
 // The tick model: at normal speed one processor tick stands for one T-state and an instruction of t
 // T-states runs on the tick numbered nextTick, followed by t - 1 idle ticks; at full speed every tick runs
 // one instruction. The interval timer is clocked by elapsed time alone. Instead of waking once per tick
-// (which would either fall far below 2.5 MHz or spin a whole host core) the loop wakes about once a
-// millisecond and runs every tick and timer clock that has fallen due since, in the order they fell due,
-// while holding the machine lock.
+// (which would either fall far below 2.5 MHz or spin a whole host core) the loop wakes every few
+// milliseconds and, holding the machine lock, runs every instruction and timer clock that has fallen due
+// since, in the order they fell due. It steps from instruction to instruction, not from tick to tick: the
+// idle ticks between two instructions are only counted, and the timer clocks that fall due before an
+// instruction are given in one run.
 
 #include <algorithm>
 #include <atomic>
@@ -37,11 +39,14 @@ inline constexpr int64_t kMaxTimerClkPeriod = 580;
 inline constexpr int64_t kCpuTickCostNs = 179;
 inline constexpr int64_t kTimerClkCostNs = 107;
 
-inline constexpr int64_t kWakeIntervalNs = 1'000'000;    // one batch per millisecond
+// One batch every 5 ms at normal speed. A key press, a remote step request or a timer request waits at
+// most that long for the machine to see it, a quarter of a 20 ms frame, while the wake-ups (each costs a
+// few tens of microseconds of host time on a virtual machine) stay at 200 a second.
+inline constexpr int64_t kWakeIntervalNs = 5'000'000;
 inline constexpr int64_t kMaxCatchUpNs = 20'000'000;     // a stall is not repaid beyond this
 inline constexpr int64_t kFullSpeedBatchNs = 1'000'000;  // host time one full-speed batch runs for
-inline constexpr int64_t kMinRestNs = 100'000;           // the lock is always released for this long
-inline constexpr int kFullSpeedClockEvery = 64;          // instructions between clock readings
+inline constexpr int64_t kMinRestNs = 100'000;           // the shortest sleep between normal-speed batches
+inline constexpr int kFullSpeedClockEvery = 256;         // instructions between clock readings at full speed
 
 inline constexpr int kFramesPerMeasurement = 50;
 
@@ -53,6 +58,10 @@ struct Shared {
   std::atomic<bool> fullSpeed{false};
   std::atomic<bool> needReset{false};  // set by the toolbar, served and cleared by the emulator loop
   std::atomic<bool> paused{false};     // neither the processor nor the timer runs; resets are still served
+  // The time the machine's counts stand for: where the last batch left the processor's time line,
+  // written under the machine lock. The counts only move in batches, so the measurement reads its time
+  // from here rather than from the clock.
+  std::atomic<int64_t> batchTime{0};
 };
 
 // The process's one set of shared values.
@@ -64,7 +73,7 @@ using Clock = std::function<int64_t()>;
 using BreakpointNotice = std::function<void(uint16_t value, uint8_t kind)>;
 
 // The emulator loop's state and its batch step. Target needs Do() giving {tstates, value, kind},
-// TimerClk() and Reset().
+// TimerClk() and Reset(); a TimerClks(n) that gives n clocks at once is used when it has one.
 class Pacer {
  public:
   Pacer(Shared& shared, Clock clock, BreakpointNotice notice = {})
@@ -75,21 +84,36 @@ class Pacer {
 
   // Runs everything that has fallen due up to the current time (at most kMaxCatchUpNs of it); at full
   // speed, instructions for about kFullSpeedBatchNs of host time. Returns early after a breakpoint hit.
-  // While paused it runs nothing but a requested reset.
-  // The caller holds the machine lock.
+  // While paused it runs nothing but a requested reset. True when full speed goes on and wants the next
+  // batch straight away. The caller holds the machine lock.
   template <class Target>
-  void RunBatch(Target& target);
+  bool RunBatch(Target& target);
 
   uint64_t CpuTicks() const { return cpuTicks_; }
   uint64_t NextTick() const { return nextTick_; }
 
  private:
+  // One instruction on the current tick; false when a breakpoint stopped the machine.
   template <class Target>
-  bool tick(Target& target);  // false when a breakpoint stopped the machine
+  bool instruction(Target& target) {
+    const auto r = target.Do();
+    nextTick_ += r.tstates;
+    const bool hit = r.value != 0 || r.kind != 0;
+    if (hit && notice_) notice_(r.value, r.kind);
+    return !hit;
+  }
+  // The timer clocks due at or before t, given in one run.
   template <class Target>
-  void timerClock(Target& target) {
-    target.TimerClk();
-    ++batchTimerTicks_;
+  void timerUntil(Target& target, int64_t t, int64_t tmrStep) {
+    uint32_t n = 0;
+    for (; tmrT_ + tmrStep <= t; tmrT_ += tmrStep) ++n;
+    if (n == 0) return;
+    if constexpr (requires { target.TimerClks(n); }) {
+      target.TimerClks(n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) target.TimerClk();
+    }
+    batchTimerTicks_ += n;
   }
   // The batch's timer clocks reach the shared count in one addition when the batch ends.
   void publishTimerTicks() {
@@ -97,14 +121,15 @@ class Pacer {
     shared_.timerTicks.fetch_add(batchTimerTicks_, std::memory_order_relaxed);
     batchTimerTicks_ = 0;
   }
+  bool resetRequested() const { return shared_.needReset.load(std::memory_order_relaxed); }
   template <class Target>
   void serveReset(Target& target) {
-    if (shared_.needReset.load(std::memory_order_relaxed) && shared_.needReset.exchange(false)) target.Reset();
+    if (resetRequested() && shared_.needReset.exchange(false)) target.Reset();
   }
   template <class Target>
   void runNormal(Target& target, int64_t now);
   template <class Target>
-  void runFullSpeed(Target& target, int64_t now);
+  bool runFullSpeed(Target& target, int64_t now);
   void capLag(int64_t now);
 
   Shared& shared_;
@@ -118,36 +143,25 @@ class Pacer {
 };
 
 template <class Target>
-bool Pacer::tick(Target& target) {
-  ++cpuTicks_;
-  if (cpuTicks_ < nextTick_) {
-    serveReset(target);
-    return true;
-  }
-  const auto r = target.Do();
-  nextTick_ += r.tstates;
-  const bool hit = r.value != 0 || r.kind != 0;
-  if (hit && notice_) notice_(r.value, r.kind);
-  serveReset(target);
-  return !hit;
-}
-
-template <class Target>
-void Pacer::RunBatch(Target& target) {
+bool Pacer::RunBatch(Target& target) {
   const int64_t now = clock_();
   if (shared_.paused.load(std::memory_order_relaxed)) {
     // Nothing falls due while paused, so nothing is owed when the pause ends.
     cpuT_ = tmrT_ = now;
     serveReset(target);
-    return;
+    shared_.batchTime.store(now, std::memory_order_relaxed);
+    return false;
   }
   capLag(now);
+  bool more = false;
   if (shared_.fullSpeed.load(std::memory_order_relaxed)) {
-    runFullSpeed(target, now);
+    more = runFullSpeed(target, now);
   } else {
     runNormal(target, now);
   }
   publishTimerTicks();
+  shared_.batchTime.store(cpuT_, std::memory_order_relaxed);
+  return more;
 }
 
 template <class Target>
@@ -160,58 +174,68 @@ void Pacer::runNormal(Target& target, int64_t now) {
   const auto maxLead = static_cast<uint64_t>(kMaxCatchUpNs / cpuStep);
   if (cpuTicks_ > nextTick_ + maxLead) cpuTicks_ = nextTick_ + maxLead;
   for (;;) {
-    const int64_t tmrDue = tmrT_ + tmrStep;
-    const int64_t cpuDue = cpuT_ + cpuStep;
-    // A timer clock due at the same moment as a tick goes first, as it always did.
-    if (tmrDue <= now && tmrDue <= cpuDue) {
-      timerClock(target);
-      tmrT_ = tmrDue;
-      continue;
-    }
-    if (cpuDue > now) break;
-    if (cpuTicks_ + 1 < nextTick_) {
-      // Idle ticks only count: take all of them that fall due before the next timer clock at once.
-      const int64_t limit = std::min(now, tmrDue - 1);
-      const uint64_t fit = static_cast<uint64_t>((limit - cpuT_) / cpuStep);
-      const uint64_t k = std::min(nextTick_ - 1 - cpuTicks_, fit);
-      cpuTicks_ += k;
-      cpuT_ += static_cast<int64_t>(k) * cpuStep;
+    // Ticks from here to the next instruction: up to nextTick, or the very next one while the lead lasts.
+    const uint64_t ahead = nextTick_ > cpuTicks_ ? nextTick_ - cpuTicks_ : 1;
+    if (resetRequested()) [[unlikely]] {
+      // A reset follows the next tick, whether that tick runs an instruction or idles.
+      if (cpuT_ + cpuStep > now) break;
+      cpuT_ += cpuStep;
+      timerUntil(target, cpuT_, tmrStep);  // a timer clock due with a tick goes first
+      ++cpuTicks_;
+      const bool on = ahead != 1 || instruction(target);
       serveReset(target);
+      if (!on) return;
       continue;
     }
-    cpuT_ = cpuDue;
-    if (!tick(target)) break;
+    const int64_t due = cpuT_ + static_cast<int64_t>(ahead) * cpuStep;
+    if (due > now) break;
+    timerUntil(target, due, tmrStep);
+    cpuT_ = due;
+    cpuTicks_ += ahead;
+    if (!instruction(target)) return;  // the batch ends at a breakpoint hit
   }
+  // The ticks left before now are idle ones; the timer clocks go on up to now.
+  const int64_t idle = std::max<int64_t>(0, (now - cpuT_) / cpuStep);
+  cpuTicks_ += static_cast<uint64_t>(idle);
+  cpuT_ += idle * cpuStep;
+  timerUntil(target, now, tmrStep);
 }
 
 template <class Target>
-void Pacer::runFullSpeed(Target& target, int64_t now) {
+bool Pacer::runFullSpeed(Target& target, int64_t now) {
   const int64_t tmrStep = shared_.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
   const int64_t end = now + kFullSpeedBatchNs;
   bool more = true;
   while (more) {
-    for (; tmrT_ + tmrStep <= now; tmrT_ += tmrStep) timerClock(target);
-    for (int i = 0; i < kFullSpeedClockEvery; ++i) {
-      ++cpuTicks_;
+    timerUntil(target, now, tmrStep);
+    uint64_t ran = 0;
+    while (ran < kFullSpeedClockEvery) {
       const auto r = target.Do();
-      const bool hit = r.value != 0 || r.kind != 0;
-      if (hit && notice_) notice_(r.value, r.kind);
-      serveReset(target);
-      // A hit stops the batch; so does a step that ran nothing (the debugger holds the machine), which
-      // would otherwise spin for the rest of the batch.
-      if (hit || r.tstates == 0) {
-        more = false;
-        break;
+      ++ran;
+      if ((r.value | r.kind) != 0 || r.tstates == 0 || resetRequested()) [[unlikely]] {
+        const bool hit = r.value != 0 || r.kind != 0;
+        if (hit && notice_) notice_(r.value, r.kind);
+        serveReset(target);
+        // A hit stops the batch; so does a step that ran nothing (the debugger holds the machine), which
+        // would otherwise spin for the rest of the batch.
+        if (hit || r.tstates == 0) {
+          more = false;
+          break;
+        }
       }
     }
+    cpuTicks_ += ran;
     now = clock_();
-    if (now >= end) more = false;
+    if (now >= end) break;
   }
-  for (; tmrT_ + tmrStep <= now; tmrT_ += tmrStep) timerClock(target);
+  timerUntil(target, now, tmrStep);
   cpuT_ = now;  // full speed owes no processor ticks when it ends
+  return more;
 }
 
-// The emulator loop: Start, then one batch about every millisecond under the lock, until stopped.
+// The emulator loop: Start, then a batch under the lock every kWakeIntervalNs, or back to back at full
+// speed, until stopped. The machine lock is first come, first served (ruzoz240::MachineMutex), so at full
+// speed whoever asked for it during a batch has it before the next batch.
 template <class Target, class Lock>
 void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, const Clock& clock) {
   pacer.Start();
@@ -219,11 +243,16 @@ void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, con
   std::condition_variable_any wake;
   int64_t next = clock();
   while (!stop.stop_requested()) {
+    bool more = false;
     {
       std::lock_guard guard(lock);
-      pacer.RunBatch(target);
+      more = pacer.RunBatch(target);
     }
     const int64_t now = clock();
+    if (more) {
+      next = now;  // normal speed takes up its rhythm from the end of full speed
+      continue;
+    }
     next += kWakeIntervalNs;
     if (next < now + kMinRestNs) next = now + kMinRestNs;
     std::unique_lock sleepLock(sleepMutex);
@@ -250,9 +279,11 @@ class Meter {
   bool NextFrame() { return ++frame_ % kFramesPerMeasurement == 0; }
 
   // Measures the rates since the last measurement, adjusts the periods, logs them and starts the next
-  // interval. `cycles` is the computer's T-state count. While paused the periods stay as they are, so
-  // the machine resumes at its speed.
+  // interval. `cycles` is the computer's T-state count, `timerTicks` the shared count of timer clocks
+  // (read now when not given); pass both with the time they stand for (Shared::batchTime). While paused
+  // the periods stay as they are, so the machine resumes at its speed.
   void Measure(int64_t now, uint64_t cycles);
+  void Measure(int64_t now, uint64_t cycles, uint64_t timerTicks);
 
   double Freq() const { return freq_; }
   double FreqTim() const { return freqTim_; }

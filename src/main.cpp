@@ -1,9 +1,15 @@
 // The start-up sequence and the end of the process.
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QTimer>
+#include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stop_token>
 #include <thread>
@@ -22,10 +28,12 @@
 #include "z80/dis/z80disasm.h"
 
 namespace {
-// SIGTERM and SIGINT end the process the way closing the window does.
-volatile std::sig_atomic_t quitRequested = 0;
+// SIGTERM and SIGINT end the process the way closing the window does: the handler writes a byte into a
+// pipe that the event loop watches, so nothing has to wake up to look for the signal.
+int quitPipe[2] = {-1, -1};
 extern "C" void requestQuit(int) {
-  quitRequested = 1;
+  const char byte = 1;
+  (void)!write(quitPipe[1], &byte, 1);
 }
 }  // namespace
 
@@ -72,6 +80,7 @@ int main(int argc, char** argv) {
     debug::listener::BreakpointHit(machine.UnlockedComputer(), value, kind);
   });
   std::thread emulatorThread([&] {
+    pthread_setname_np(pthread_self(), "emulator");  // for top -H and scripts/measure-cpu.sh
     emulator::RunLoop(cancel.get_token(), pacer, machine.Mutex(), machine.UnlockedComputer(), nanotime::Now);
   });
 
@@ -79,13 +88,15 @@ int main(int argc, char** argv) {
 
   if (conf.Debugger.Enabled) debug::listener::SetupTcpHandler(conf, machine, disassembler);
 
-  std::signal(SIGTERM, requestQuit);
-  std::signal(SIGINT, requestQuit);
-  QTimer quitPoll;
-  QObject::connect(&quitPoll, &QTimer::timeout, [&application] {
-    if (quitRequested) application.quit();
-  });
-  quitPoll.start(100);
+  std::unique_ptr<QSocketNotifier> quitNotifier;
+  if (pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    quitNotifier = std::make_unique<QSocketNotifier>(quitPipe[0], QSocketNotifier::Read);
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &application, &QApplication::quit);
+    std::signal(SIGTERM, requestQuit);
+    std::signal(SIGINT, requestQuit);
+  } else {
+    LOG_W("No pipe for the quit signals ({}): SIGTERM and SIGINT end the process at once", std::strerror(errno));
+  }
 
   window.ShowAsRemembered();
   const int status = application.exec();

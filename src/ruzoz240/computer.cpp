@@ -51,14 +51,6 @@ condexpr::Context ComputerType::getContext() {
   return ctx;
 }
 
-void ComputerType::TimerClk() {
-  pit.Tick(0);
-  pit.Tick(1);
-  if (pit.Fired(0)) pic.SetIRQ(4);
-  if (pit.Fired(1)) usart.Tick();
-  if (keyCount != 0) nextKey();
-}
-
 void ComputerType::Reset() {
   cpu.Reset();
   cycles = 0;

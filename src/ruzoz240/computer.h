@@ -63,7 +63,17 @@ class ComputerType final : public z80::MemIoRW {
   // One instruction (or, in step mode, what the debugger allows).
   DoResult Do();
   // One clock of the interval timer.
-  void TimerClk();
+  void TimerClk() { TimerClks(1); }
+  // n clocks in a row with nothing in between: the same as n TimerClk calls. Channel 0 raises request 4,
+  // channel 1 clocks the serial interface, and a waiting key is let in; nothing else sees the clocks,
+  // raising a request twice is raising it once, and a key let in waits for the program (no instruction
+  // runs within the run), so a whole run folds into counts and one look at the key queue. Inline: the
+  // pacing loop calls it before nearly every instruction.
+  void TimerClks(uint32_t n) {
+    if (pit.Ticks(0, n) != 0) pic.SetIRQ(4);
+    usart.Ticks(pit.Ticks(1, n));
+    if (keyCount != 0) nextKey();
+  }
   // The processor and the two counters only; memory, mapping, latches, video and chips stay.
   void Reset();
   // Power off and on: everything as NewComputer made it (the ROM blocks as loaded, the key queue empty),

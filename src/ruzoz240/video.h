@@ -3,6 +3,7 @@
 // planes). The pixel rule below is the only one; GetPixel and the frame renderer both use it.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 namespace ruzoz240 {
@@ -47,6 +48,8 @@ struct VideoRegs {
   uint8_t bgColor = 0;  // 0..7
   uint8_t vShift = 0;
   uint8_t hShift = 0;  // 7 is no shift
+
+  bool operator==(const VideoRegs&) const = default;
 };
 
 // The colour of screen pixel (x, y) of a 16 KB video block under the given registers. The colour is
@@ -91,5 +94,11 @@ void CaptureFrame(const ComputerType& computer, Frame& frame);
 // Renders the 512x512 window raster (row-major, 0xAARRGGBB): raster pixel (x, y) shows machine pixel
 // (colorMode ? x/2 : x, y/2). Needs no lock.
 void RenderFrame(const Frame& frame, uint32_t* argb512x512);
+// The same for machine rows y0 .. y1-1 only (raster rows 2*y0 .. 2*y1-1); the other rows stay as they are.
+void RenderRows(const Frame& frame, uint32_t* argb512x512, int y0, int y1);
+
+// The machine rows that look different in `now` than in `before`: all of them when a video register
+// differs, otherwise those that show a memory line with a changed byte.
+std::bitset<kScreenHeight> ChangedRows(const Frame& before, const Frame& now);
 
 }  // namespace ruzoz240

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "emulator.h"
 #include "logger/logger.h"
 #include "nanotime/nanotime.h"
+#include "ruzoz240/machine.h"
 
 namespace {
 
@@ -27,13 +30,13 @@ struct FakeTarget {
   std::vector<uint64_t> doTicks;  // the pacer's tick count at each instruction
   std::vector<StepResult> script{{4, 0, 0}, {7, 0, 0}, {11, 0, 0}, {10, 0, 0}, {4, 0, 0}, {13, 0, 0}};
   size_t next = 0;
-  const emulator::Pacer* pacer = nullptr;
-  int64_t* clock = nullptr;  // advanced by each instruction when set
+  std::function<uint64_t()> tick;  // the tick count, recorded in doTicks when set
+  int64_t* clock = nullptr;        // advanced by each instruction when set
   int64_t nsPerDo = 0;
 
   StepResult Do() {
     log += 'D';
-    if (pacer) doTicks.push_back(pacer->CpuTicks());
+    if (tick) doTicks.push_back(tick());
     if (clock) *clock += nsPerDo;
     const StepResult r = script[next];
     next = (next + 1) % script.size();
@@ -52,39 +55,62 @@ struct PacingTest : ::testing::Test {
   FakeTarget target;
 
   void SetUp() override {
-    target.pacer = &pacer;
+    target.tick = [this] { return pacer.CpuTicks(); };
     pacer.Start();
   }
-  void RunAt(int64_t t) {
+  bool RunAt(int64_t t) {
     now = t;
-    pacer.RunBatch(target);
+    return pacer.RunBatch(target);
   }
   static size_t Count(const std::string& s, char c) { return static_cast<size_t>(std::count(s.begin(), s.end(), c)); }
 };
 
-// The one-event-at-a-time model: every tick and timer clock at its exact time, a timer clock first when
-// both fall due together, an instruction whenever the tick count reaches nextTick.
-std::string Reference(std::vector<StepResult> script, int64_t span, int64_t cpuStep, int64_t tmrStep) {
-  std::string out;
+// The model the batches must keep, one event at a time: every tick and every timer clock at its own time,
+// a timer clock first when both fall due together, an instruction whenever the tick count reaches
+// nextTick, a requested reset after the next tick, the batch ended by a breakpoint hit. It shares the
+// pacer's catch-up rules: at most kMaxCatchUpNs of lag and of lead.
+struct TickByTick {
+  explicit TickByTick(emulator::Shared& s, int64_t start = 0) : shared(s), cpuT(start), tmrT(start) {}
+  emulator::Shared& shared;
+  int64_t cpuT, tmrT;
   uint64_t ticks = 0, nextTick = 0;
-  size_t k = 0;
-  int64_t cpuT = 0, tmrT = 0;
-  for (;;) {
-    const int64_t cpuDue = cpuT + cpuStep, tmrDue = tmrT + tmrStep;
-    if (tmrDue <= span && tmrDue <= cpuDue) {
-      out += 'T';
-      tmrT = tmrDue;
-    } else if (cpuDue <= span) {
-      cpuT = cpuDue;
-      if (++ticks >= nextTick) {
-        out += 'D';
-        nextTick += script[k].tstates;
-        k = (k + 1) % script.size();
+  std::vector<std::pair<uint16_t, uint8_t>> hits;
+
+  void RunTo(int64_t now, FakeTarget& target) {
+    const int64_t cpuStep = shared.cpuClkPeriod + kCpuTickCostNs, tmrStep = shared.timerClkPeriod + kTimerClkCostNs;
+    cpuT = std::max(cpuT, now - emulator::kMaxCatchUpNs);
+    tmrT = std::max(tmrT, now - emulator::kMaxCatchUpNs);
+    ticks = std::min(ticks, nextTick + static_cast<uint64_t>(emulator::kMaxCatchUpNs / cpuStep));
+    for (;;) {
+      const int64_t cpuDue = cpuT + cpuStep, tmrDue = tmrT + tmrStep;
+      if (tmrDue <= now && tmrDue <= cpuDue) {
+        target.TimerClk();
+        ++shared.timerTicks;
+        tmrT = tmrDue;
+        continue;
       }
-    } else {
-      return out;
+      if (cpuDue > now) return;
+      cpuT = cpuDue;
+      bool hit = false;
+      if (++ticks >= nextTick) {
+        const StepResult r = target.Do();
+        nextTick += r.tstates;
+        hit = r.value != 0 || r.kind != 0;
+        if (hit) hits.emplace_back(r.value, r.kind);
+      }
+      if (shared.needReset.exchange(false)) target.Reset();
+      if (hit) return;
     }
   }
+};
+
+std::string Reference(std::vector<StepResult> script, int64_t span) {
+  emulator::Shared shared;
+  FakeTarget target;
+  target.script = std::move(script);
+  TickByTick ref(shared);
+  ref.RunTo(span, target);
+  return target.log;
 }
 
 TEST_F(PacingTest, StartSetsTheInitialPeriods) {
@@ -99,14 +125,70 @@ TEST_F(PacingTest, StartSetsTheInitialPeriods) {
 
 TEST_F(PacingTest, BatchesGiveTheSameOrderAsOneTickAtATime) {
   // Irregular wake-ups, including ones that land exactly on a due time.
-  const int64_t cpuStep = 221 + kCpuTickCostNs, tmrStep = 560 + kTimerClkCostNs;
   const std::vector<int64_t> wakes{337, 400, 1'000'000, 1'000'001, 1'350'000, 2'668, 3'900'000, 5'000'000};
   int64_t t = 0;
   for (int64_t w : wakes) {
     t = std::max(t, w);
     RunAt(kStart + t);
   }
-  EXPECT_EQ(target.log, Reference(target.script, t, cpuStep, tmrStep));
+  EXPECT_EQ(target.log, Reference(target.script, t));
+}
+
+// A long random run against the one-event-at-a-time model: irregular wake-ups (some at the same time,
+// some after a stall beyond the catch-up cap), random instruction lengths, held steps that run nothing,
+// breakpoint hits, reset requests between batches and the periods nudged as the measurement does.
+TEST_F(PacingTest, BatchesMatchTheTickByTickModelOverALongRandomRun) {
+  std::mt19937 rng(2'400'240);
+  auto pick = [&](uint32_t below) { return static_cast<uint32_t>(rng() % below); };
+  std::vector<StepResult> script(4999);
+  for (auto& step : script) {
+    step = {4 + pick(20), 0, 0};
+    if (pick(50) == 0) step.tstates = 0;  // the debugger held the step
+  }
+  script[1234] = {0, 3, 0};       // a numbered breakpoint
+  script[3456] = {7, 0x8000, 2};  // a memory breakpoint
+  target.script = script;
+  target.tick = [this] { return pacer.CpuTicks(); };
+
+  emulator::Shared refShared;
+  FakeTarget refTarget;
+  refTarget.script = script;
+  TickByTick ref(refShared, kStart);
+  refTarget.tick = [&ref] { return ref.ticks; };
+
+  int64_t t = kStart;
+  for (int batch = 0; batch < 4000; ++batch) {
+    const uint32_t gap = pick(100);
+    t += gap < 5 ? 0 : gap < 97 ? pick(6'000'000) : 20'000'000 + pick(30'000'000);
+    if (pick(60) == 0) {
+      shared.needReset = refShared.needReset = true;
+    }
+    if (pick(20) == 0) {
+      const int64_t cpu = std::clamp<int64_t>(shared.cpuClkPeriod + pick(3) - 1, emulator::kMinCpuClkPeriod,
+                                              emulator::kMaxCpuClkPeriod);
+      const int64_t tmr = std::clamp<int64_t>(shared.timerClkPeriod + pick(3) - 1, emulator::kMinTimerClkPeriod,
+                                              emulator::kMaxTimerClkPeriod);
+      shared.cpuClkPeriod = refShared.cpuClkPeriod = cpu;
+      shared.timerClkPeriod = refShared.timerClkPeriod = tmr;
+    }
+    RunAt(t);
+    ref.RunTo(t, refTarget);
+    ASSERT_EQ(pacer.CpuTicks(), ref.ticks) << "batch " << batch;
+    ASSERT_EQ(pacer.NextTick(), ref.nextTick) << "batch " << batch;
+    ASSERT_EQ(shared.timerTicks, refShared.timerTicks) << "batch " << batch;
+    ASSERT_EQ(shared.needReset, refShared.needReset) << "batch " << batch;
+    ASSERT_EQ(target.log.size(), refTarget.log.size()) << "batch " << batch;
+  }
+  const auto logDiff = std::mismatch(target.log.begin(), target.log.end(), refTarget.log.begin());
+  EXPECT_EQ(logDiff.first, target.log.end()) << "events differ from event " << (logDiff.first - target.log.begin());
+  const auto tickDiff = std::mismatch(target.doTicks.begin(), target.doTicks.end(), refTarget.doTicks.begin());
+  EXPECT_EQ(tickDiff.first, target.doTicks.end())
+      << "instruction " << (tickDiff.first - target.doTicks.begin()) << " ran on another tick";
+  EXPECT_EQ(hits, ref.hits);
+  // The run covered what it meant to.
+  EXPECT_GT(Count(target.log, 'R'), 10u);
+  EXPECT_GT(hits.size(), 10u);
+  EXPECT_GT(target.doTicks.size(), 500'000u);
 }
 
 TEST_F(PacingTest, NormalSpeedRunsAtTwoAndAHalfMegahertz) {
@@ -214,7 +296,7 @@ TEST_F(PacingTest, FullSpeedRunsForAMillisecondThenNormalSpeedCatchesUp) {
   target.clock = &now;
   target.nsPerDo = 10;
   const int64_t fullStart = now;
-  pacer.RunBatch(target);
+  EXPECT_TRUE(pacer.RunBatch(target)) << "full speed wants the next batch at once";
   const uint64_t fast = target.doTicks.size() - 3;
   EXPECT_GE(fast, 100'000u);  // 1 ms of host time at 10 ns an instruction
   EXPECT_LT(fast, 100'000u + emulator::kFullSpeedClockEvery);
@@ -242,8 +324,11 @@ TEST_F(PacingTest, FullSpeedRunsForAMillisecondThenNormalSpeedCatchesUp) {
 TEST_F(PacingTest, FullSpeedEndsTheBatchWhenNothingRuns) {
   shared.fullSpeed = true;
   target.script = {{0, 0, 0}};
-  RunAt(kStart + 1'000'000);
+  EXPECT_FALSE(RunAt(kStart + 1'000'000)) << "a held machine waits for the next wake-up";
   EXPECT_EQ(Count(target.log, 'D'), 1u);
+  target.script = {{4, 0, 0}, {0, 1, 0}};
+  EXPECT_FALSE(RunAt(kStart + 2'000'000)) << "so does a breakpoint hit";
+  EXPECT_EQ(hits.size(), 1u);
 }
 
 TEST(Measurement, AdjustmentRulesAndBounds) {
@@ -371,6 +456,35 @@ TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
   EXPECT_GT(target.instructions, 1000u);
   EXPECT_GT(target.clocks, 1000u);
   EXPECT_EQ(shared.timerTicks, target.clocks);
+}
+
+// Full speed runs batch after batch without sleeping, yet a client that keeps asking for the machine
+// lock gets it every time.
+TEST(PacingLoop, FullSpeedKeepsRunningAndLetsAClientIn) {
+  emulator::Shared shared;
+  shared.fullSpeed = true;
+  ruzoz240::MachineMutex lock;
+  struct Counting {
+    uint64_t instructions = 0;
+    StepResult Do() {
+      ++instructions;
+      return {4, 0, 0};
+    }
+    void TimerClk() {}
+    void Reset() {}
+  } target;
+  emulator::Pacer pacer(shared, nanotime::Now);
+  std::jthread loop([&](std::stop_token stop) { emulator::RunLoop(stop, pacer, lock, target, nanotime::Now); });
+  uint64_t before = 0;
+  for (int i = 0; i < 50; ++i) {
+    std::lock_guard guard(lock);
+    if (i == 0) before = target.instructions;
+  }
+  while (true) {
+    std::lock_guard guard(lock);
+    if (target.instructions > before + 10 * emulator::kFullSpeedClockEvery) break;
+  }
+  loop.request_stop();
 }
 
 }  // namespace

@@ -286,6 +286,24 @@ TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {
   EXPECT_EQ(computer->Usart().Counter(), 4u);
   EXPECT_EQ(computer->Pit().Counter(2), 5);
   EXPECT_TRUE(computer->Pit().Start(2));
+
+  // A run of clocks at once does what as many single clocks do.
+  (void)computer->Pic().IRR();
+  ASSERT_EQ(computer->Pic().PeekIRR(), 0x00);
+  computer->TimerClks(13);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x10);
+  EXPECT_EQ(computer->Usart().Counter(), 8u);
+  EXPECT_EQ(computer->Pit().Counter(1), 2);
+  EXPECT_EQ(computer->Pit().Counter(2), 5);
+
+  // A run lets one waiting key in, as its clocks one by one would: the next waits for the program.
+  computer->PutRune(U'x');
+  computer->PutRune(U'y');
+  computer->PutRune(U'z');
+  EXPECT_EQ(computer->IORead(0x40), 'x');
+  computer->TimerClks(1000);
+  EXPECT_EQ(computer->IOPort(0x40), 'y');
+  EXPECT_EQ(computer->QueuedKeys(), 1u);
 }
 
 TEST_F(MachineTest, FloppyErrorsPassThrough) {

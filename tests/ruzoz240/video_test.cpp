@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -111,6 +112,43 @@ TEST_F(VideoTest, RenderedFrameMatchesGetPixelEverywhere) {
       }
     }
   }
+}
+
+// What the window does each frame: render only the rows ChangedRows names, over the previous picture.
+// The result must be the full picture of the new frame; a change in memory alone names at most one row
+// per changed byte (a row can be named and still look the same where two colours coincide).
+TEST(ChangedRows, RenderingOnlyThemGivesTheWholeNewPicture) {
+  std::mt19937 rng(512);
+  auto pick = [&](uint32_t below) { return static_cast<uint32_t>(rng() % below); };
+  std::vector<uint32_t> shown(kRasterSize * kRasterSize), full(kRasterSize * kRasterSize);
+  Frame before;
+  for (auto& b : before.vram) b = static_cast<uint8_t>(rng());
+  for (int round = 0; round < 300; ++round) {
+    before.colorMode = pick(2) != 0;
+    before.palette = static_cast<uint8_t>(pick(8));
+    before.bgColor = static_cast<uint8_t>(pick(8));
+    before.vShift = static_cast<uint8_t>(rng());
+    before.hShift = static_cast<uint8_t>(pick(8));
+    RenderFrame(before, shown.data());
+    Frame now = before;
+    const bool regs = pick(4) == 0;
+    if (regs) now.vShift = static_cast<uint8_t>(now.vShift + 1 + pick(255));
+    const uint32_t changes = pick(4);
+    for (uint32_t n = changes; n > 0; --n) now.vram[pick(16384)] ^= static_cast<uint8_t>(1 + pick(255));
+
+    const auto rows = ChangedRows(before, now);
+    RenderFrame(now, full.data());
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const auto* a = &shown[size_t{2} * y * kRasterSize];
+      const bool differs = !std::equal(a, a + 2 * kRasterSize, &full[size_t{2} * y * kRasterSize]);
+      ASSERT_TRUE(rows[y] || !differs) << "row " << y << " changed unnamed, round " << round;
+      if (rows[y]) RenderRows(now, shown.data(), y, y + 1);
+    }
+    ASSERT_EQ(shown, full) << "round " << round;
+    EXPECT_TRUE(regs ? rows.all() : rows.count() <= changes) << "round " << round;
+    before = now;
+  }
+  EXPECT_TRUE(ChangedRows(before, before).none());
 }
 
 }  // namespace

@@ -50,6 +50,51 @@ class I8253 {
     }
   }
 
+  // n clocks for a channel, each followed by a read of its fired flag, as the timer clock does them: how
+  // many of those reads gave true. Worked out in closed form, so a run of clocks between two
+  // instructions costs about as much as one; inline for the same reason as Tick.
+  uint32_t Ticks(uint8_t ch, uint32_t n) {
+    if (ch >= kChannels || n == 0) return 0;
+    Timer8253Ch& c = channel[ch];
+    // A flag still standing is read by the first clock's read, together with a fire on that clock.
+    const bool standing = c.fired;
+    c.fired = false;
+    uint32_t fires = 0;
+    // The clock that takes the count from 1 to 0; a count of 0 first wraps through FFFFh.
+    const uint32_t terminal = c.counter == 0 ? 0x10000 : c.counter;
+    if (!c.started) {
+      // no clock counts
+    } else if (c.mode >= 4 || n < terminal) {
+      c.counter = static_cast<uint16_t>(c.counter - n);  // 4..7 count down through zero without a stop
+    } else {
+      switch (c.mode) {
+        case 0:
+          c.counter = 0;
+          c.started = false;
+          fires = 1;
+          break;
+        case 1:
+        case 2:
+          c.counter = 0;
+          c.started = false;
+          break;
+        default: {  // 3: reloads and fires again every `load` clocks
+          const uint32_t period = c.load == 0 ? 0x10000 : c.load;
+          uint32_t rest = n - terminal;
+          fires = 1;
+          if (rest >= period) {  // runs are mostly shorter than a period: no division then
+            fires += rest / period;
+            rest %= period;
+          }
+          c.counter = static_cast<uint16_t>(c.load - rest);
+          break;
+        }
+      }
+    }
+    if (standing && !(fires != 0 && terminal == 1)) ++fires;
+    return fires;
+  }
+
   // The channel's fired flag; reading it clears it.
   bool Fired(uint8_t ch) {
     if (ch >= kChannels) return false;

@@ -41,6 +41,7 @@ class I8251 {
   void Reset();
   // One clock from timer channel 1.
   void Tick() { ++counter; }
+  void Ticks(uint32_t n) { counter += n; }
 
   // Inspection.
   uint64_t Counter() const { return counter; }

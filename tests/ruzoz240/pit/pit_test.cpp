@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace ruzoz240::pit {
@@ -180,6 +181,39 @@ TEST(I8253, StoppedChannelIgnoresTicksAndOthersAreIndependent) {
   EXPECT_EQ(pit.Counter(0), 5);
   EXPECT_EQ(pit.Counter(1), 0);
   EXPECT_FALSE(pit.Start(1));
+}
+
+// The closed form against the clock-by-clock rule: every mode, counts near the terminal clock, loads of
+// 0 and 1, stopped channels and a fired flag already standing.
+TEST(I8253, TicksInBulkMatchOneClockAtATime) {
+  std::mt19937 rng(240);
+  const uint16_t counts[] = {0, 1, 2, 3, 5, 16, 0x100, 0xFFFF};
+  auto pick = [&](uint32_t below) { return static_cast<uint32_t>(rng() % below); };
+  for (int round = 0; round < 20'000; ++round) {
+    Timer8253Ch start;
+    start.mode = static_cast<uint8_t>(pick(8));
+    start.counter = pick(2) ? counts[pick(8)] : static_cast<uint16_t>(rng());
+    start.load = pick(2) ? counts[pick(8)] : static_cast<uint16_t>(rng());
+    start.started = pick(8) != 0;
+    start.fired = pick(8) == 0;
+    // Now and then a run long enough to wrap the counter twice.
+    const uint32_t terminal = start.counter == 0 ? 0x10000 : start.counter;
+    const uint32_t lengths[] = {1, 2, pick(8) + 1, pick(40) + 1, terminal + pick(3) - 1, pick(140'000) + 1};
+    const uint32_t n = std::max<uint32_t>(1, lengths[pick(16) == 0 ? 5 : pick(5)]);
+    I8253 one, bulk;
+    one.channel[1] = bulk.channel[1] = start;
+    uint32_t fires = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      one.Tick(1);
+      fires += one.Fired(1) ? 1 : 0;
+    }
+    ASSERT_EQ(bulk.Ticks(1, n), fires) << "mode " << int{start.mode} << " counter " << start.counter << " load "
+                                       << start.load << " n " << n;
+    ASSERT_TRUE(SameChannel(bulk.channel[1], one.channel[1])) << "round " << round;
+  }
+  I8253 pit;
+  EXPECT_EQ(pit.Ticks(3, 10), 0u);
+  EXPECT_EQ(pit.Ticks(0, 0), 0u);
 }
 
 TEST(I8253, ControlWordForChannelThreeTouchesNothing) {
