@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,12 @@ struct Setup {
     std::copy(std::begin(program), std::end(program), snap.memory.begin());
     snapshotText = ruzoz240::EncodeSnapshot(snap).value();
     binary.assign(std::begin(program), std::end(program));
+  }
+
+  // The scratch folder goes when the run ends normally.
+  ~Setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 
   // Power off and on, a fresh debugger in place (the machine refers to it), blank disks, and the two
