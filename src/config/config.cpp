@@ -2,6 +2,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <cctype>
+
 #include "common/files.h"
 #include "logger/logger.h"
 
@@ -31,6 +33,17 @@ std::string Shown(const YAML::Node& node) {
   if (node.IsMap()) return "a mapping";
   if (node.IsSequence()) return "a sequence";
   return "a value";
+}
+
+// The reading error as it has always been shown: the system's text starts in lower case
+// ("open tarvel.yml: no such file or directory").
+std::string ReadingError(std::string text) {
+  const auto colon = text.rfind(": ");
+  if (text.starts_with("open ") && colon != std::string::npos && colon + 2 < text.size()) {
+    auto& c = text[colon + 2];
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
 }
 
 common::Error Mismatch(const YAML::Node& node, const std::string& key, const char* want) {
@@ -156,7 +169,7 @@ common::Result<TarvelConfig> ParseConfig(std::string_view yamlText) {
 
 common::Result<TarvelConfig> ReadConfig(const std::string& path) {
   auto text = common::files::ReadText(path, kConfigFileLimit);
-  if (!text) return common::fail("Can not open config file: " + text.error().message());
+  if (!text) return common::fail("Can not open config file: " + ReadingError(text.error().message()));
   auto conf = ParseConfig(*text);
   if (!conf) return common::fail("Config file error: " + conf.error().message());
   return conf;

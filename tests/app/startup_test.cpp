@@ -60,7 +60,7 @@ TEST_F(StartupTest, ConfigurationFailuresEndTheProcessAfterTheirPanicLine) {
     const char* line;
   };
   const Case cases[] = {
-      {nullptr, R"(\[P\]\[[^\]]+\]: Can not open config file: .*tarvel\.yml.*\n$)"},
+      {nullptr, R"(\[P\]\[[^\]]+\]: Can not open config file: open tarvel\.yml: no such file or directory\n$)"},
       {"debugger: [\n", R"(\[P\]\[[^\]]+\]: Config file error: .+\n$)"},
       {"debugger:\n  port: eighty\n", R"(\[P\]\[[^\]]+\]: Config file error: .+\n$)"},
   };
