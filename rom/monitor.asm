@@ -871,7 +871,12 @@ CONOUT: PUSH HL
         JR CO_END
 CO_PR:  CP 80h
         JR C,CO_DR
-        CP 0C0h
+        CP 0A3h         ; KOI-8 ё and Ё are drawn as Е
+        JR Z,CO_YO
+        CP 0B3h
+        JR NZ,CO_HI
+CO_YO:  LD A,0E5h
+CO_HI:  CP 0C0h
         JR C,CO_END
 CO_DR:  CALL GLYPH
         LD HL,CURX

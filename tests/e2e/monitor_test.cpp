@@ -72,6 +72,11 @@ TEST_F(Monitor, TypedKeysEchoAndEditing) {
   // Cyrillic (KOI-8 codes) and punctuation echo too.
   m.Type("\xE0\xE2!");
   EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!");
+  // ё and Ё (A3h, B3h) have no glyph of their own and show as Е (drawn as the Latin E is).
+  m.Type("\xA3\xB3");
+  EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!EE");
+  m.Type("\x08\x08");
+  EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!");
   // A key that comes while a timer request is pending: the first read of port 80h acknowledges the
   // timer only, and the key is taken by the next poll.
   m.C().Pic().SetIRQ(4);
