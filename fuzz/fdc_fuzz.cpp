@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,12 @@ struct Setup {
     scratch = blank;
     odd = {dir, dir + "/fifo", "/dev/zero", dir + "/none/x.img"};
     if (mkfifo(odd[1].c_str(), 0600) != 0) abort();
+  }
+
+  // The scratch folder goes when the run ends normally.
+  ~Setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 
   // The state NewFDC gives: blank disks, the registers and the latch at power-on. The disks are

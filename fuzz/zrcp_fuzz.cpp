@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ struct Setup {
   std::unique_ptr<z80::dis::Disassembler> dis;
   std::unique_ptr<debug::listener::Zrcp> zrcp;
   ruzoz240::fdc::Disk blank;
+  std::array<uint64_t, 2> writes{};  // the drives' write counts when they were last made blank
   std::array<std::string, 6> paths;
   std::string snapshotText, binary;
   bool filesTouched = true;
@@ -68,13 +70,21 @@ struct Setup {
     binary.assign(std::begin(program), std::end(program));
   }
 
+  // The scratch folder goes when the run ends normally.
+  ~Setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
   // Power off and on, a fresh debugger in place (the machine refers to it), blank disks, and the two
   // regular files as they were if a save replaced them.
   void reset() {
     machine->With([&](ruzoz240::ComputerType& c) {
       c.PowerOn({});
+      // Only the software's sector writes change a disk here; compare only after some.
       for (int d = 0; d < 2; ++d) {
-        if (!(c.Fdc().Sectors(d) == blank)) c.Fdc().SetSectors(d, blank);
+        if (c.Fdc().Writes(d) != writes[d] && !(c.Fdc().Sectors(d) == blank)) c.Fdc().SetSectors(d, blank);
+        writes[d] = c.Fdc().Writes(d);
       }
       std::destroy_at(&debugger);
       std::construct_at(&debugger);

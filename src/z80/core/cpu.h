@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "z80/cpu.h"
@@ -111,7 +112,8 @@ class Z80T {
   // The kind of each word the core pushed, by the address of its low byte; Default where it pushed none
   // since the last reset or ClearPushKinds. Recording costs one byte store per push, so it is always on.
   PushKind PushKindAt(uint16_t addr) const { return pushKinds[addr]; }
-  void ClearPushKinds() { pushKinds.fill(PushKind::Default); }
+  // Byte-wise: a fill over an enumeration is a store per element, and a reset pays for all 65,536.
+  void ClearPushKinds() { std::memset(pushKinds.data(), static_cast<int>(PushKind::Default), sizeof pushKinds); }
 
   // Code coverage: while on, every address where an instruction starts is marked; switching it off drops
   // the marks. Off, it costs the step nothing: the step tests one flag for HALT and coverage together.
