@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,23 @@ constexpr uint64_t kTStates = 200'000'000;
 using testsupport::RamBus;
 using testsupport::VirtualRamBus;
 
-template <class BusT, class CoreT, bool kCoverage = false>
-void RunExerciser(benchmark::State& state) {
+// A core at the exerciser's start, with coverage on or off. Made out of line so that the timed loop
+// below compiles the same whichever way it is set up.
+template <class CoreT, class BusT>
+[[gnu::noinline]] std::unique_ptr<CoreT> Start(BusT& bus, bool coverage) {
+  auto cpu = std::make_unique<CoreT>(bus);
+  z80::CPU s = cpu->GetState();
+  s.PC = 0x0100;
+  s.SP = 0xF000;
+  cpu->SetState(s);
+  cpu->SetCoverage(coverage);
+  return cpu;
+}
+
+// One instantiation per bus, coverage or not: a second caller would change how the compiler inlines the
+// step into the loop, and the figures would compare two different loops.
+template <class BusT, class CoreT>
+void RunExerciser(benchmark::State& state, bool coverage) {
   const std::vector<uint8_t> image = testsupport::LoadExerciser();
   if (image.empty()) {
     state.SkipWithError((std::string("exerciser not found at ") + testsupport::kExerciserPath).c_str());
@@ -33,12 +49,8 @@ void RunExerciser(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     testsupport::PlaceExerciser(bus.mem, image);  // its BDOS only returns: output is not the point here
-    CoreT cpu(bus);
-    z80::CPU s = cpu.GetState();
-    s.PC = 0x0100;
-    s.SP = 0xF000;
-    cpu.SetState(s);
-    cpu.SetCoverage(kCoverage);
+    const std::unique_ptr<CoreT> core = Start<CoreT>(bus, coverage);
+    CoreT& cpu = *core;
     state.ResumeTiming();
     const auto begin = std::chrono::steady_clock::now();
     uint64_t t = 0;
@@ -55,14 +67,14 @@ void RunExerciser(benchmark::State& state) {
 }
 
 void BM_CoreConcreteBus(benchmark::State& state) {
-  RunExerciser<RamBus, z80::core::Z80T<RamBus>>(state);
+  RunExerciser<RamBus, z80::core::Z80T<RamBus>>(state, false);
 }
 void BM_CoreVirtualBus(benchmark::State& state) {
-  RunExerciser<VirtualRamBus, z80::core::Z80>(state);
+  RunExerciser<VirtualRamBus, z80::core::Z80>(state, false);
 }
 // With the debugger's code coverage marking every instruction start.
 void BM_CoreConcreteBusCoverage(benchmark::State& state) {
-  RunExerciser<RamBus, z80::core::Z80T<RamBus>, true>(state);
+  RunExerciser<RamBus, z80::core::Z80T<RamBus>>(state, true);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // Drives the floppy controller with port writes and reads in any order, and loads and saves image files
-// of any length and content. Checks the controller's invariants along the way.
+// of any length and content, and loads from paths that are no regular file. Checks the controller's
+// invariants along the way.
+//
+// One controller serves the whole run: it is put back to its power-on state, with blank disks, before
+// each input, which costs far less than building one.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "logger/logger.h"
@@ -18,8 +26,6 @@ namespace {
 
 using ruzoz240::fdc::Disk;
 using ruzoz240::fdc::FloppyDriveController;
-
-std::string gDir;
 
 void check(bool ok) {
   if (!ok) __builtin_trap();
@@ -36,92 +42,139 @@ struct Input {
   }
 };
 
+struct Setup {
+  std::string dir;
+  std::unique_ptr<FloppyDriveController> fdc;
+  Disk blank;
+  Disk scratch;       // for loads outside the controller, allocated once
+  std::string image;  // the image file's bytes, likewise
+  // Paths a careless configuration can name as an image: none of them may be read.
+  std::array<std::string, 4> odd;
+
+  Setup() {
+    logger::SetSink([](std::string_view) {});
+    // Saves flush to disk; on a memory file system that costs nothing.
+    std::string templ = access("/dev/shm", W_OK) == 0 ? "/dev/shm/fdc-fuzz-XXXXXX" : "/tmp/fdc-fuzz-XXXXXX";
+    if (mkdtemp(templ.data()) == nullptr) abort();
+    dir = templ;
+    config::TarvelConfig conf;
+    conf.FDC.FloppyB = dir + "/b.img";
+    conf.FDC.FloppyC = dir + "/c.img";
+    fdc = ruzoz240::fdc::NewFDC(conf);
+    blank = fdc->Sectors(0);
+    scratch = blank;
+    odd = {dir, dir + "/fifo", "/dev/zero", dir + "/none/x.img"};
+    if (mkfifo(odd[1].c_str(), 0600) != 0) abort();
+  }
+
+  // The scratch folder goes when the run ends normally.
+  ~Setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // The state NewFDC gives: blank disks, the registers and the latch at power-on. The disks are
+  // compared only when something may have written them.
+  void powerOn() {
+    for (int d = 0; d < 2; ++d) {
+      if ((dirty || fdc->Writes(d) != writes[d]) && !(fdc->Sectors(d) == blank)) fdc->SetSectors(d, blank);
+      writes[d] = fdc->Writes(d);
+    }
+    dirty = false;
+    fdc->PowerOn();
+  }
+  bool dirty = false;                // an image was loaded into a drive
+  std::array<uint64_t, 2> writes{};  // the drives' write counts when they were last made blank
+};
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  logger::SetSink([](std::string_view) {});
-  // Saves flush to disk; on a memory file system that costs nothing.
-  std::string templ = access("/dev/shm", W_OK) == 0 ? "/dev/shm/fdc-fuzz-XXXXXX" : "/tmp/fdc-fuzz-XXXXXX";
-  if (mkdtemp(templ.data()) == nullptr) abort();
-  gDir = templ;
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  config::TarvelConfig conf;
-  conf.FDC.FloppyB = gDir + "/b.img";
-  conf.FDC.FloppyC = gDir + "/c.img";
-  auto fdc = ruzoz240::fdc::NewFDC(conf);
+  static Setup setup;
+  setup.powerOn();
+  FloppyDriveController& fdc = *setup.fdc;
   Input in{data, size};
-  bool saved = false;
+  // A file costs far more than the port accesses: one per input keeps every input cheap.
+  int fileOps = 0;
   while (!in.empty()) {
-    const uint8_t op = in.byte() % 13;
+    const uint8_t op = in.byte() % 14;
     const uint8_t v = in.byte();
     switch (op) {
-      case 0: fdc->SetCmd(v); break;
-      case 1: fdc->SetTrackNo(v); break;
-      case 2: fdc->SetSectorNo(v); break;
-      case 3: fdc->SetData(v); break;
+      case 0: fdc.SetCmd(v); break;
+      case 1: fdc.SetTrackNo(v); break;
+      case 2: fdc.SetSectorNo(v); break;
+      case 3: fdc.SetData(v); break;
       case 4: {  // a burst long enough to fill a track image
         const uint8_t step = in.byte();
-        for (int i = 0; i < v * 32; ++i) fdc->SetData(static_cast<uint8_t>(i * step));
+        for (int i = 0; i < v * 32; ++i) fdc.SetData(static_cast<uint8_t>(i * step));
         break;
       }
-      case 5: fdc->Data(); break;
+      case 5: fdc.Data(); break;
       case 6:
-        for (int i = 0; i < v * 40; ++i) fdc->Data();
+        for (int i = 0; i < v * 40; ++i) fdc.Data();
         break;
-      case 7: fdc->SetFloppy(v); break;
+      case 7: fdc.SetFloppy(v); break;
       case 8: {
-        const uint8_t track = fdc->Track();
-        fdc->SetTrackNo(track);
-        check(fdc->Track() == track || track > 80);
-        (void)fdc->Status();
-        (void)fdc->GetFloppy();
-        (void)fdc->GetSectorNo();
+        const uint8_t track = fdc.Track();
+        fdc.SetTrackNo(track);
+        check(fdc.Track() == track || track > 80);
+        (void)fdc.Status();
+        (void)fdc.GetFloppy();
+        (void)fdc.GetSectorNo();
         break;
       }
       case 9: {  // an image file made of the next bytes, stretched to any length up to past a disk
+        if (++fileOps > 1) break;
+        setup.dirty = true;
         const size_t len = (size_t{v} << 8 | in.byte()) * 12;
         // The rest of the input, repeated: cheap to build even for a whole disk.
-        std::string img(len, '\0');
+        std::string& img = setup.image;
+        img.assign(len, '\0');
         if (in.n > 0) {
           for (size_t at = 0; at < len; at += in.n) {
             std::memcpy(img.data() + at, in.p, std::min(in.n, len - at));
           }
         }
-        const std::string& path = fdc->FloppyFile(v & 1);
+        const std::string& path = fdc.FloppyFile(v & 1);
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr) abort();
         std::fwrite(img.data(), 1, img.size(), f);
         std::fclose(f);
         const bool full = len >= ruzoz240::fdc::kDiskBytes;
-        common::Error err = fdc->LoadFloppy(v & 1);
+        common::Error err = fdc.LoadFloppy(v & 1);
         // Only an image covering every record loads without error (records may be longer than 512).
         if (full) check(!err || len < 1440u * 1024u);
         break;
       }
       case 10: {  // save and read back: the file must hold exactly the drive's records
-        if (saved) break;
-        saved = true;
+        if (++fileOps > 1) break;
         const int d = v & 1;
-        check(!fdc->SaveFloppy(d));
-        Disk back = fdc->Sectors(d);
+        check(!fdc.SaveFloppy(d));
+        Disk& back = setup.scratch;
+        back = fdc.Sectors(d);
         for (auto& s : back) std::fill(s.begin(), s.end(), 0);
-        check(!ruzoz240::fdc::loadFloppy(back, fdc->FloppyFile(d)));
-        check(back == fdc->Sectors(d));
+        check(!ruzoz240::fdc::loadFloppy(back, fdc.FloppyFile(d)));
+        check(back == fdc.Sectors(d));
         break;
       }
-      case 11: check(static_cast<bool>(fdc->LoadFloppy(2 + v)) && static_cast<bool>(fdc->SaveFloppy(-1 - v))); break;
+      case 11: check(static_cast<bool>(fdc.LoadFloppy(2 + v)) && static_cast<bool>(fdc.SaveFloppy(-1 - v))); break;
       case 12: {  // a whole sector write, so stores happen often
-        fdc->SetCmd(0xA0);
-        for (int i = 0; i < 512; ++i) fdc->SetData(static_cast<uint8_t>(i + v));
+        fdc.SetCmd(0xA0);
+        for (int i = 0; i < 512; ++i) fdc.SetData(static_cast<uint8_t>(i + v));
+        break;
+      }
+      case 13: {  // a path that is no regular file: refused at once, the records untouched
+        if (++fileOps > 1) break;
+        Disk& disk = setup.scratch;
+        disk = setup.blank;
+        check(static_cast<bool>(ruzoz240::fdc::loadFloppy(disk, setup.odd[v % setup.odd.size()])));
+        check(disk == setup.blank);
         break;
       }
     }
-    check(fdc->Drq() <= 1);
-    check(fdc->BufferedBytes() <= 9 * 1024);
-    check(fdc->LastCmd() == 0xFF || fdc->LastCmd() <= 0x0F);
+    check(fdc.Drq() <= 1);
+    check(fdc.BufferedBytes() <= 9 * 1024);
+    check(fdc.LastCmd() == 0xFF || fdc.LastCmd() <= 0x0F);
   }
   return 0;
 }

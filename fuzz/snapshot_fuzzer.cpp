@@ -1,35 +1,30 @@
-// Snapshot loading on arbitrary bytes: never crashes, and a load that fails leaves the registers alone.
-#include <unistd.h>
-
+// Snapshot decoding on arbitrary bytes: never crashes; what it accepts is applied to a machine exactly
+// (read back through the same all-RAM mapping it gives the same bytes), and encoding it again gives a
+// text that decodes to the same record.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "debug/debuger.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
+#include "ruzoz240/snapshot.h"
 
 namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
 
 ruzoz240::ComputerType& Machine() {
   static debug::Debugger debugger;
   static std::unique_ptr<ruzoz240::ComputerType> computer = [] {
     logger::SetSink([](std::string_view) {});
-    std::string pattern = (std::filesystem::temp_directory_path() / "snapshot-fuzz-XXXXXX").string();
-    const std::filesystem::path dir = ::mkdtemp(pattern.data());
-    config::TarvelConfig conf;
-    conf.MonitorFile = (dir / "mon.bin").string();
-    conf.CPMFile = (dir / "cpm.bin").string();
-    const std::vector<char> blank(0x2000, 0);
-    std::ofstream(conf.MonitorFile, std::ios::binary).write(blank.data(), blank.size());
-    std::ofstream(conf.CPMFile, std::ios::binary).write(blank.data(), blank.size());
-    auto c = ruzoz240::NewComputer(conf, debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
-    std::filesystem::remove_all(dir);
+    const std::vector<uint8_t> blank(0x2000, 0);
+    auto c = ruzoz240::NewComputer(config::TarvelConfig{}, debugger, ruzoz240::RomImages{blank, blank});
+    c->Mem().Configure(0x10);  // all RAM: four distinct blocks, so what is written reads back
     return c;
   }();
   return *computer;
@@ -38,9 +33,19 @@ ruzoz240::ComputerType& Machine() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto snap = ruzoz240::ParseSnapshot(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!snap) {
+    check(!snap.error().message().empty());
+    return 0;
+  }
+  check(snap->memory.size() == 0x10000);
   auto& c = Machine();
-  const z80::CPU before = c.GetCPUState();
-  auto err = c.LoadSnapshotText(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (err && !(c.GetCPUState() == before)) std::abort();
+  c.ApplySnapshot(*snap);
+  check(c.TakeSnapshot().memory == snap->memory);
+
+  auto text = ruzoz240::EncodeSnapshot(*snap);
+  check(text.has_value());
+  auto again = ruzoz240::ParseSnapshot(*text);
+  check(again.has_value() && again->memory == snap->memory && again->cpu == snap->cpu);
   return 0;
 }

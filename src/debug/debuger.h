@@ -20,6 +20,7 @@
 #include "common/error.h"
 #include "debug/breakpoint/breakpoint.h"
 #include "debug/breakpoint/plan.h"
+#include "debug/step_result.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
 
@@ -33,15 +34,6 @@ struct BreakpointCheck {
 struct MemBreakpointCheck {
   bool hit = false;
   uint16_t address = 0;
-  uint8_t kind = 0;
-};
-
-// What one call of Step did: (0, 0, 0) nothing, no step was due; (0, n, 0) breakpoint n holds and the
-// instruction was not run; (t, 0, 0) an instruction of t T-states ran; (t, address, kind) it ran and one
-// of its accesses matched a memory breakpoint.
-struct StepResult {
-  uint32_t tstates = 0;
-  uint16_t value = 0;
   uint8_t kind = 0;
 };
 
@@ -128,10 +120,9 @@ class Debugger {
   std::optional<z80::CPU> CpuHistory(int64_t index) const;
   void CpuHistoryClear();
 
-  // The step-mode path of the computer's Do, over its core (a z80::core::Z80T) and the memory reader
-  // that breakpoint conditions see. Defined in debug/stepmode.h.
-  template <class Core>
-  StepResult Step(Core& cpu, condexpr::MemReader readMem, void* memOpaque);
+  // The step-mode path of the computer's Do. Defined in debug/stepmode.h.
+  template <class Machine>
+  StepResult Step(Machine& m);
 
  private:
   MemBreakpointCheck matchMemBreakpoints(const z80::core::MemAccessLog& accessMap);

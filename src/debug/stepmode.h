@@ -1,6 +1,8 @@
 #pragma once
-// The step-mode path of the computer's Do, and the breakpoint conditions' view of the processor. Templates
-// over the core (a z80::core::Z80T): include this only where the computer instantiates them.
+// The step-mode path of the computer's Do, and the breakpoint conditions' view of the machine. Templates
+// over the machine: include this only where the computer instantiates them. The machine gives its core
+// (Cpu(), a z80::core::Z80T), its memory as the processor sees it (MemRead) and takes the T-states of
+// each instruction that runs to the end of its step (AddTStates).
 //
 // A step in step mode: is one due (always in the Run state, once per request in the Step state)? Then,
 // except on the first step after "run", the breakpoints are checked before the instruction, and one that
@@ -33,20 +35,28 @@ void FillProbed(condexpr::Context& ctx, const Core& cpu, uint32_t needs) {
   ctx.present = needs;
 }
 
+// PEEK and PEEKW read memory as the processor sees it.
+template <class Machine>
+uint8_t ReadMemory(void* machine, uint16_t address) {
+  return static_cast<Machine*>(machine)->MemRead(address);
+}
+
 }  // namespace stepmode
 
 // Every register and the memory reader. Filled in place: copying a context built from byte stores would
 // stall on reading it back in wide words.
-template <class Core>
-void FillContext(condexpr::Context& ctx, const Core& cpu, condexpr::MemReader readMem, void* memOpaque) {
-  cpu.StoreRegisters(ctx);
+template <class Machine>
+void FillContext(condexpr::Context& ctx, Machine& m) {
+  m.Cpu().StoreRegisters(ctx);
   ctx.present = condexpr::Context::kAllRegisters;
-  ctx.readMem = readMem;
-  ctx.memOpaque = memOpaque;
+  ctx.readMem = stepmode::ReadMemory<Machine>;
+  ctx.memOpaque = &m;
 }
 
-template <class Core>
-StepResult Debugger::Step(Core& cpu, condexpr::MemReader readMem, void* memOpaque) {
+// Out of line, so that the common path of the computer's Do stays as small as without a debugger.
+template <class Machine>
+[[gnu::noinline]] StepResult Debugger::Step(Machine& m) {
+  auto& cpu = m.Cpu();
   // In run mode a pending single-step request is left for the first Do after the machine stops.
   if (!runMode_ && !DoStep()) return {0, 0, 0};
   // The first step after "run" is not checked, so the machine can leave the instruction it stopped at.
@@ -65,9 +75,9 @@ StepResult Debugger::Step(Core& cpu, condexpr::MemReader readMem, void* memOpaqu
       // context is built only for a step where one may hold.
       stepmode::FillProbed(ctx, cpu, plan_.ProbeNeeds());
       check = plan_.MayHold(ctx);
-      if (check) FillContext(ctx, cpu, readMem, memOpaque);
+      if (check) FillContext(ctx, m);
     } else {
-      FillContext(ctx, cpu, readMem, memOpaque);
+      FillContext(ctx, m);
     }
     if (check) {
       const BreakpointCheck bp = CheckBreakpoints(ctx);
@@ -77,7 +87,9 @@ StepResult Debugger::Step(Core& cpu, condexpr::MemReader readMem, void* memOpaqu
   if (RecordsHistory()) SaveHistory(cpu.GetState());
   const auto r = cpu.RunInstruction();
   const MemBreakpointCheck mem = CheckMemBreakpoints(*r.log);
+  // A memory-breakpoint stop reports the instruction's T-states but leaves the counters as they were.
   if (mem.hit) return {r.tstates, mem.address, mem.kind};
+  m.AddTStates(r.tstates);
   return {r.tstates, 0, 0};
 }
 

@@ -9,15 +9,6 @@ template class z80::core::Z80T<ruzoz240::ComputerType>;
 
 namespace ruzoz240 {
 
-namespace {
-
-// PEEK and PEEKW in breakpoint conditions read memory as the processor sees it.
-uint8_t readMemory(void* self, uint16_t address) {
-  return static_cast<ComputerType*>(self)->MemRead(address);
-}
-
-}  // namespace
-
 ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg, const RomImages& roms)
     : cpu(*this), fdc(fdc::NewFDC(config)), debugger(dbg) {
   // Start-up has checked the images; a caller that did not gets blank ROMs and this line.
@@ -31,23 +22,15 @@ std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, de
 }
 
 DoResult ComputerType::Do() {
-  if (debugger.StepMode()) return doStepMode();
+  if (debugger.StepMode()) return debugger.Step(*this);
   const uint32_t t = cpu.RunInstruction().tstates;
-  addTStates(t);
+  AddTStates(t);
   return {t, 0, 0};
-}
-
-// Out of line, so that the common path of Do stays as small as without a debugger.
-[[gnu::noinline]] DoResult ComputerType::doStepMode() {
-  const debug::StepResult r = debugger.Step(cpu, readMemory, this);
-  // A memory-breakpoint stop reports the instruction's T-states but leaves the counters as they were.
-  if (r.kind == 0) addTStates(r.tstates);
-  return {r.tstates, r.value, r.kind};
 }
 
 condexpr::Context ComputerType::getContext() {
   condexpr::Context ctx;
-  debug::FillContext(ctx, cpu, readMemory, this);
+  debug::FillContext(ctx, *this);
   return ctx;
 }
 

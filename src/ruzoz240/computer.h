@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "condexpr/context.h"
 #include "config/config.h"
+#include "debug/step_result.h"
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/memory.h"
 #include "ruzoz240/pic/pic.h"
@@ -29,14 +30,9 @@ class Debugger;
 namespace ruzoz240 {
 
 // One step's outcome: (t, 0, 0) ordinary; (0, n, 0) numbered breakpoint n stopped before the instruction;
-// (t, address, kind) a memory breakpoint matched an access of the executed instruction.
-struct DoResult {
-  uint32_t tstates = 0;
-  uint16_t value = 0;
-  uint8_t kind = 0;
-
-  bool operator==(const DoResult&) const = default;
-};
+// (t, address, kind) a memory breakpoint matched an access of the executed instruction. The debugger's
+// step path gives the same record.
+using DoResult = debug::StepResult;
 
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
 // Host keys waiting for the running program: about a minute of fast typing, or a long paste.
@@ -84,6 +80,12 @@ class ComputerType final : public z80::MemIoRW {
   uint64_t Cycles() const { return cycles; }
   uint64_t TStatesPartial() const { return tstatesPartial; }
   void ResetTStatesPartial() { tstatesPartial = 0; }
+  // Adds an executed instruction's T-states to both counters (Do does; so does the debugger's step path,
+  // which runs the instruction itself).
+  void AddTStates(uint32_t t) {
+    cycles += t;
+    tstatesPartial += t;
+  }
   uint32_t CPUFrequency() const { return cpuFrequency; }
   void SetCPUFrequency(uint32_t hz) { cpuFrequency = hz; }
 
@@ -151,14 +153,6 @@ class ComputerType final : public z80::MemIoRW {
   std::string memoryAsHexStr() const;
 
  private:
-  // Do in step mode: the debugger's step path (debug/stepmode.h) over this machine's core.
-  DoResult doStepMode();
-  // Adds an executed instruction's T-states to both counters.
-  void addTStates(uint32_t t) {
-    cycles += t;
-    tstatesPartial += t;
-  }
-
   // The key queue: a ring of entries, each a code with kCtrlKey when it clears bits 7-6 of latch 41h.
   static constexpr uint16_t kCtrlKey = 0x100;
   bool queueKey(uint16_t entry);

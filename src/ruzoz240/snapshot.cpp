@@ -86,14 +86,15 @@ common::Result<Snapshot> ReadSnapshot(const std::string& fileName) {
 }
 
 common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
+  // The memory text is hexadecimal digits only, so it goes in as it is rather than through the
+  // encoder's escaping, which would look at each of its 131,072 characters.
+  std::string cpu;
   try {
-    nlohmann::ordered_json j;
-    j["cpu"] = z80::ToJSON(snapshot.cpu);
-    j["memory"] = HexText(snapshot.memory);
-    return j.dump();
+    cpu = z80::ToJSON(snapshot.cpu).dump();
   } catch (const std::exception& e) {
     return common::fail(e.what());
   }
+  return "{\"cpu\":" + cpu + ",\"memory\":\"" + HexText(snapshot.memory) + "\"}";
 }
 
 common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot, const common::files::WriteOps& ops) {

@@ -16,9 +16,11 @@
 namespace e2e {
 namespace {
 
-config::TarvelConfig WithDriveB(const CpmDisk& disk) {
+// The disk's image is the file of both drives: B: loads it with InsertB, C: with InsertC.
+config::TarvelConfig WithDisk(const CpmDisk& disk) {
   config::TarvelConfig conf;
   conf.FDC.FloppyB = disk.Path();
+  conf.FDC.FloppyC = disk.Path();
   return conf;
 }
 
@@ -82,10 +84,11 @@ class Cpm : public ::testing::Test {
   }
 
   void InsertB() { ASSERT_FALSE(m.C().LoadFloppy(0)); }
+  void InsertC() { ASSERT_FALSE(m.C().LoadFloppy(1)); }
   void SaveB() { ASSERT_FALSE(m.C().SaveFloppy(0)); }
 
   CpmDisk disk;
-  Machine m{WithDriveB(disk)};
+  Machine m{WithDisk(disk)};
 };
 
 TEST_F(Cpm, PowerOnShowsThePromptOfTheEmptyRamDisk) {
@@ -233,6 +236,11 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   disk.Put("SMALL.DAT", std::vector<uint8_t>(130, 'S'));
   const auto listed = disk.List();
   ASSERT_EQ(listed.size(), 3u);
+  // a read-only file and a system file
+  disk.Put("LOCKED.TXT", std::vector<uint8_t>(10, 'L'));
+  disk.Run("cpmchattr -f tarvel disk.img r 0:LOCKED.TXT");
+  disk.Put("HIDDEN.SYS", std::vector<uint8_t>{'h', 'i', 0x1A});
+  disk.Run("cpmchattr -f tarvel disk.img s 0:HIDDEN.SYS");
   InsertB();
   m.CcpCommand("B:");
 
@@ -250,7 +258,14 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   }
   std::map<std::string, size_t> listedK;
   for (const auto& [name, bytes] : listed) listedK[name] = (bytes + 2047) / 2048 * 2;
+  listedK["LOCKED.TXT"] = 2;  // and not the system file
   EXPECT_EQ(shown, listedK);
+  EXPECT_EQ(Reply("TYPE HIDDEN.SYS"), (std::vector<std::string>{"hi"}));
+  m.Type("ERA LOCKED.TXT\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: File R/O")) << m.Screen();
+  m.Type(" ");
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  EXPECT_EQ(Reply("DIR LOCKED.TXT"), (std::vector<std::string>{"B: LOCKED   TXT   2K"}));
 
   EXPECT_EQ(Reply("TYPE HELLO.TXT"), (std::vector<std::string>{"Hello from the host", "Second line"}));
   EXPECT_EQ(Reply("TYPE NONE.TXT"), (std::vector<std::string>{"NO FILE"}));
@@ -259,17 +274,19 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   EXPECT_EQ(Reply("REN X.TXT=NONE.TXT"), (std::vector<std::string>{"NO FILE"}));
   EXPECT_EQ(Reply("ERA SMALL.DAT"), std::vector<std::string>{});
   EXPECT_EQ(Reply("ERA SMALL.DAT"), (std::vector<std::string>{"NO FILE"}));
-  EXPECT_EQ(Reply("DIR *.TXT"), (std::vector<std::string>{"B: NEW      TXT   2K"}));
+  EXPECT_EQ(Reply("DIR *.TXT"), (std::vector<std::string>{"B: NEW      TXT   2K : LOCKED   TXT   2K"}));
 
   SaveB();
-  EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"BIG.BIN", big.size()}, {"NEW.TXT", hello.size()}}));
+  EXPECT_EQ(disk.List(),
+            (std::map<std::string, size_t>{
+                {"BIG.BIN", big.size()}, {"HIDDEN.SYS", 3}, {"LOCKED.TXT", 10}, {"NEW.TXT", hello.size()}}));
   EXPECT_EQ(disk.Get("NEW.TXT"), std::vector<uint8_t>(hello.begin(), hello.end()));
   EXPECT_EQ(disk.Get("BIG.BIN"), big);
 
   // What cpmrm and mkfs.cpm do on the host, the machine sees after the disk is loaded again.
   disk.Run("cpmrm -f tarvel disk.img 0:BIG.BIN");
   InsertB();
-  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: NEW      TXT   2K"}));
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: NEW      TXT   2K : LOCKED   TXT   2K"}));
   disk.Run("mkfs.cpm -f tarvel disk.img");
   InsertB();
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
@@ -291,6 +308,12 @@ TEST_F(Cpm, DiskFromAFolderRunsItsProgram) {
   EXPECT_EQ(Reply("B:HELLO"), (std::vector<std::string>{"Hello from a folder"}));
   EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: HELLO    COM   2K : NOTES    TXT   2K"}));
   EXPECT_EQ(Reply("TYPE B:NOTES.TXT"), (std::vector<std::string>{"Some notes"}));
+  // The same image in drive C: is a disk of its own from then on.
+  InsertC();
+  EXPECT_EQ(Reply("C:HELLO"), (std::vector<std::string>{"Hello from a folder"}));
+  m.CcpCommand("SAVE 1 C:ONLYC.COM");
+  EXPECT_EQ(Reply("DIR C:ONLYC.COM"), (std::vector<std::string>{"C: ONLYC    COM   2K"}));
+  EXPECT_EQ(Reply("DIR B:ONLYC.COM"), (std::vector<std::string>{"NO FILE"}));
   // A name CP/M cannot hold stops the script before it touches the image.
   testsupport::WriteFile(folder.file("much too long.text"), std::string("x"));
   const std::string before = disk.Run("md5sum disk.img");

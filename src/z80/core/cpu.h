@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "z80/cpu.h"
@@ -111,10 +112,11 @@ class Z80T {
   // The kind of each word the core pushed, by the address of its low byte; Default where it pushed none
   // since the last reset or ClearPushKinds. Recording costs one byte store per push, so it is always on.
   PushKind PushKindAt(uint16_t addr) const { return pushKinds[addr]; }
-  void ClearPushKinds() { pushKinds.fill(PushKind::Default); }
+  // Byte-wise: a fill over an enumeration is a store per element, and a reset pays for all 65,536.
+  void ClearPushKinds() { std::memset(pushKinds.data(), static_cast<int>(PushKind::Default), sizeof pushKinds); }
 
   // Code coverage: while on, every address where an instruction starts is marked; switching it off drops
-  // the marks. Off, it costs the step one predictable branch.
+  // the marks. Off, it costs the step nothing: the step tests one flag for HALT and coverage together.
   void SetCoverage(bool on);
   bool Coverage() const { return coverage != nullptr; }
   bool Covered(uint16_t addr) const { return coverage && coverage[addr]; }
@@ -131,6 +133,11 @@ class Z80T {
   uint8_t getF() const;
   void setF(uint8_t f);
   void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
+  // The step's one test covers both the HALT state and coverage marking.
+  void setHalted(bool halted) {
+    isHalted = halted;
+    unusualStep = halted || coverage != nullptr;
+  }
 
   template <int I>
   uint8_t getReg();
@@ -227,7 +234,9 @@ class Z80T {
   void execED();
   void prefixDDFD(uint16_t& iz);
   void interrupts();
+  void acceptInterrupt();  // an NMI, or an INT with interrupts enabled
   void leaveHalt();
+  void unusualInstruction();  // halted, or with coverage on
 
   // A run of DD/FD prefixes is one instruction, but a program of nothing but prefixes would then never
   // end its step; past this many in a row the step ends and the chain goes on in the next one.
@@ -245,7 +254,8 @@ class Z80T {
   uint8_t interruptMode = 0;
   uint8_t intData = 0;
   bool iff1 = false, iff2 = false;
-  bool isHalted = false;
+  bool isHalted = false;     // written through setHalted
+  bool unusualStep = false;  // halted, or marking coverage
   bool intPending = false;
   bool nmiPending = false;
   int prefixChain = 0;

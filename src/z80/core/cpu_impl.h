@@ -45,7 +45,7 @@ void Z80T<Bus>::Reset() {
   i = r = 0;
   iffDelay = interruptMode = intData = 0;
   iff1 = iff2 = false;
-  isHalted = false;
+  setHalted(false);
   intPending = nmiPending = false;
   ClearPushKinds();
 }
@@ -57,6 +57,7 @@ void Z80T<Bus>::SetCoverage(bool on) {
   } else if (!coverage) {
     coverage = std::make_unique<uint8_t[]>(0x10000);
   }
+  setHalted(isHalted);
 }
 
 template <class Bus>
@@ -69,15 +70,24 @@ RunResult Z80T<Bus>::RunInstruction() {
   memAccess.clear();
   prefixChain = 0;
   const uint32_t start = cycleCount;
-  if (isHalted) {
-    step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
+  if (unusualStep) [[unlikely]] {
+    unusualInstruction();
   } else {
-    if (coverage) [[unlikely]]
-      coverage[pc] = 1;
     execOpcode(core.MemRead(pc++));
   }
   interrupts();
   return RunResult{cycleCount - start, &memAccess};
+}
+
+// Out of the step's way, so that the usual step stays small enough to inline into its callers.
+template <class Bus>
+__attribute__((noinline, cold)) void Z80T<Bus>::unusualInstruction() {
+  if (isHalted) {
+    step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
+  } else {
+    coverage[pc] = 1;
+    execOpcode(core.MemRead(pc++));
+  }
 }
 
 // An interrupt that ends the HALT state returns to the instruction after the HALT, as the processor
@@ -85,7 +95,7 @@ RunResult Z80T<Bus>::RunInstruction() {
 template <class Bus>
 void Z80T<Bus>::leaveHalt() {
   if (isHalted) {
-    isHalted = false;
+    setHalted(false);
     ++pc;
   }
 }
@@ -96,6 +106,13 @@ void Z80T<Bus>::interrupts() {
     if (iffDelay-- == 1) iff1 = iff2 = true;
     return;
   }
+  if (nmiPending || (intPending && iff1)) [[unlikely]]
+    acceptInterrupt();
+}
+
+// Out of the step's way, like unusualInstruction.
+template <class Bus>
+__attribute__((noinline, cold)) void Z80T<Bus>::acceptInterrupt() {
   if (nmiPending) {
     nmiPending = false;
     leaveHalt();
@@ -168,7 +185,7 @@ void Z80T<Bus>::SetState(const z80::CPU& s) {
   f_ = s.FlagsAlt.GetFlags();
   interruptMode = s.IMode;
   iff1 = s.Iff1, iff2 = s.Iff2;
-  isHalted = s.Halted;
+  setHalted(s.Halted);
   intPending = s.InterruptOccurred;
   cycleCount = 0;
   nmiPending = false;

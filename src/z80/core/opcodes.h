@@ -23,7 +23,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
 
   if constexpr (x == 1) {
     if constexpr (Op == 0x76) {  // HALT: PC stays on the opcode while halted
-      isHalted = true;
+      setHalted(true);
       --pc;
     } else {
       setReg<y>(getReg<z>());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ruzoz240/fdc/fdc.h"
+#include "support/failing_ops.h"
 #include "support/log_capture.h"
 
 namespace ruzoz240::fdc {
@@ -184,6 +185,7 @@ TEST_F(SaveMend, WriteFailingPartWayKeepsTheOldImage) {
       errno = EIO;
       return -1;
     }
+    n = std::min(n, kSectorSize);  // a sector a call, so the failure falls on a sector boundary
     total += n;
     return ::write(fd, buf, n);
   };
@@ -193,6 +195,17 @@ TEST_F(SaveMend, WriteFailingPartWayKeepsTheOldImage) {
   EXPECT_EQ(err.message(), "write " + conf.FDC.FloppyB + ": Input/output error");
   EXPECT_THAT(log.Messages(), ElementsAre("D: Save Floppy to file " + conf.FDC.FloppyB + ".",
                                           "E: Save floppy error, sector 300 size: 0 <> 512",
+                                          "E: Save floppy content failed:" + err.message()));
+  ExpectOldImageIntact();
+}
+
+TEST_F(SaveMend, AWriteFailingInsideASectorReportsThatSectorsPart) {
+  testsupport::FailingWriteOps ops(/*failAt=*/1 + 5, /*chunk=*/700);  // the open, then five writes go out
+  testsupport::LogCapture log;
+  common::Error err = saveFloppy(disk, conf.FDC.FloppyB, ops.ops());
+  ASSERT_TRUE(err);
+  EXPECT_THAT(log.Messages(), ElementsAre("D: Save Floppy to file " + conf.FDC.FloppyB + ".",
+                                          "E: Save floppy error, sector 6 size: 428 <> 512",
                                           "E: Save floppy content failed:" + err.message()));
   ExpectOldImageIntact();
 }

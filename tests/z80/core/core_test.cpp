@@ -886,7 +886,13 @@ TEST_F(CoreTest, CoverageMarksWhereInstructionsStart) {
   cpu.SetCoverage(true);
   for (int i = 0; i < 4; ++i) Step();  // the HALT idles on its own address
   EXPECT_EQ(covered(), (std::vector<uint16_t>{0x0103, 0x0107}));
-  cpu.ClearCoverage();
+  // Coverage and the HALT state share the step's one test: switching coverage off keeps the machine
+  // halted, and a loaded running state runs while coverage is on.
+  cpu.SetCoverage(false);
+  Step();
+  EXPECT_TRUE(State().Halted);
+  EXPECT_EQ(State().PC, 0x0107);
+  cpu.SetCoverage(true);
   EXPECT_TRUE(covered().empty());
   Edit([](z80::CPU& s) { s.PC = 0x100, s.Halted = false; });
   Step();
