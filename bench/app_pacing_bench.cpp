@@ -65,21 +65,28 @@ struct Monitor {
 
 constexpr const char* kNoRom = "no ROM images in the run folder; build the roms target first";
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 template <class Target>
 void RunBatches(benchmark::State& state, Target& target) {
   emulator::Shared shared;
   int64_t now = 0;
   emulator::Pacer pacer(shared, [&now] { return now; });
   pacer.Start();
+  const double cpu0 = ThreadCpuSeconds();
   for (auto _ : state) {
     now += emulator::kWakeIntervalNs;
     pacer.RunBatch(target);
   }
+  const double cpu = ThreadCpuSeconds() - cpu0;
   const double emulatedMs = static_cast<double>(state.iterations()) * emulator::kWakeIntervalNs / 1e6;
   state.counters["emulated_ms_per_s"] = benchmark::Counter(emulatedMs, benchmark::Counter::kIsRate);
-  // The host time per emulated millisecond, as a share of it: the loop's own work at normal speed.
-  state.counters["core_percent"] =
-      benchmark::Counter(emulatedMs / 1000 / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Host processor time per emulated time: the share of a core the loop's own work takes at normal speed.
+  state.counters["core_percent"] = 100 * cpu / (emulatedMs / 1000);
 }
 
 void BM_NormalSpeedBatch_TickMachinery(benchmark::State& state) {

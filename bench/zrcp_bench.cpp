@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,8 @@
 
 namespace {
 
-// Who runs the machine: the test driver, or the emulator loop itself at full speed.
-enum class Loop { Driver, FullSpeed };
+// Who runs the machine: the test driver, or the emulator loop itself at normal or at full speed.
+enum class Loop { Driver, NormalSpeed, FullSpeed };
 
 struct Rig {
   explicit Rig(Loop loop = Loop::Driver) {
@@ -58,7 +59,7 @@ struct Rig {
       driver = std::make_unique<testsupport::EmulatorDriver>(
           *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); }, 2500);
     } else {
-      shared.fullSpeed = true;
+      shared.fullSpeed = loop == Loop::FullSpeed;
       pacer = std::make_unique<emulator::Pacer>(shared, nanotime::Now);
       emulatorThread = std::jthread([this](std::stop_token stop) {
         emulator::RunLoop(stop, *pacer, machine->Mutex(), machine->UnlockedComputer(), nanotime::Now);
@@ -115,19 +116,24 @@ void BM_ReadMemory64K(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMemory64K)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Eight clients, each sending get-registers as soon as the previous reply is in, while the machine runs
-// at full speed. Each iteration is 500 round trips per client; the counters are over all iterations.
-void BM_GetRegisters8ClientsFullSpeed(benchmark::State& state) {
+// Eight clients, each sending get-registers as soon as the previous reply is in, while the emulator loop
+// runs the machine at full speed (argument 1: the loop holds the lock batch after batch) or at normal
+// speed (0: for comparison). Each iteration is 500 round trips per client; the counters are over all
+// iterations.
+void BM_GetRegisters8Clients(benchmark::State& state) {
   constexpr int kClients = 8;
   constexpr int kRounds = 500;
-  Rig rig(Loop::FullSpeed);
+  Rig rig(state.range(0) != 0 ? Loop::FullSpeed : Loop::NormalSpeed);
   std::vector<std::unique_ptr<zrcptest::Client>> clients;
   for (int i = 0; i < kClients; ++i) {
     clients.push_back(std::make_unique<zrcptest::Client>(rig.zrcp->Port()));
     clients.back()->ReadUntil("> \ncommand> ");
   }
+  auto cycles = [&] { return rig.machine->With([](ruzoz240::ComputerType& c) { return c.Cycles(); }); };
   std::vector<double> micros;
-  bool ok = true;
+  std::atomic<bool> ok{true};
+  const uint64_t cyclesBefore = cycles();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     std::vector<std::vector<double>> each(kClients);
     std::vector<std::thread> threads;
@@ -146,16 +152,23 @@ void BM_GetRegisters8ClientsFullSpeed(benchmark::State& state) {
     for (auto& t : threads) t.join();
     for (const auto& e : each) micros.insert(micros.end(), e.begin(), e.end());
   }
+  const double hostMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   if (!ok) state.SkipWithError("short reply");
   std::sort(micros.begin(), micros.end());
   auto at = [&](double q) { return micros[static_cast<size_t>(q * static_cast<double>(micros.size() - 1))]; };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = micros.back();
-  state.counters["emulated_MHz"] =
-      static_cast<double>(rig.machine->With([](ruzoz240::ComputerType& c) { return c.Cycles(); })) / 1e6;
+  // What the machine ran meanwhile, in T-states per host microsecond.
+  state.counters["emulated_MHz"] = static_cast<double>(cycles() - cyclesBefore) / hostMicros;
 }
-BENCHMARK(BM_GetRegisters8ClientsFullSpeed)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GetRegisters8Clients)
+    ->ArgName("fullSpeed")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

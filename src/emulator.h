@@ -43,10 +43,12 @@ inline constexpr int64_t kTimerClkCostNs = 107;
 // most that long for the machine to see it, a quarter of a 20 ms frame, while the wake-ups (each costs a
 // few tens of microseconds of host time on a virtual machine) stay at 200 a second.
 inline constexpr int64_t kWakeIntervalNs = 5'000'000;
-inline constexpr int64_t kMaxCatchUpNs = 20'000'000;     // a stall is not repaid beyond this
-inline constexpr int64_t kFullSpeedBatchNs = 1'000'000;  // host time one full-speed batch runs for
-inline constexpr int64_t kMinRestNs = 100'000;           // the shortest sleep between normal-speed batches
-inline constexpr int kFullSpeedClockEvery = 256;         // instructions between clock readings at full speed
+inline constexpr int64_t kMaxCatchUpNs = 20'000'000;  // a stall is not repaid beyond this
+// Host time one full-speed batch runs for: a thread that asks for the machine meanwhile waits at most
+// this long, and then its turn among the other waiters.
+inline constexpr int64_t kFullSpeedBatchNs = 500'000;
+inline constexpr int64_t kMinRestNs = 100'000;    // the shortest sleep between normal-speed batches
+inline constexpr int kFullSpeedClockEvery = 256;  // instructions between clock readings at full speed
 
 inline constexpr int kFramesPerMeasurement = 50;
 

@@ -286,7 +286,7 @@ TEST_F(PacingTest, StepModeAsksForAnInstructionOnEveryTick) {
   EXPECT_EQ(pacer.NextTick(), 0u);
 }
 
-TEST_F(PacingTest, FullSpeedRunsForAMillisecondThenNormalSpeedCatchesUp) {
+TEST_F(PacingTest, FullSpeedRunsForABatchThenNormalSpeedCatchesUp) {
   target.script = {{4, 0, 0}};
   RunAt(kStart + 4000);  // ten normal ticks, instructions on ticks 1, 4, 8
   ASSERT_EQ(target.doTicks, (std::vector<uint64_t>{1, 4, 8}));
@@ -294,16 +294,18 @@ TEST_F(PacingTest, FullSpeedRunsForAMillisecondThenNormalSpeedCatchesUp) {
 
   shared.fullSpeed = true;
   target.clock = &now;
-  target.nsPerDo = 10;
+  target.nsPerDo = 5;
   const int64_t fullStart = now;
   EXPECT_TRUE(pacer.RunBatch(target)) << "full speed wants the next batch at once";
   const uint64_t fast = target.doTicks.size() - 3;
-  EXPECT_GE(fast, 100'000u);  // 1 ms of host time at 10 ns an instruction
-  EXPECT_LT(fast, 100'000u + emulator::kFullSpeedClockEvery);
+  const auto batch = static_cast<uint64_t>(emulator::kFullSpeedBatchNs / 5);  // host time at 5 ns an instruction
+  EXPECT_GE(fast, batch);
+  EXPECT_LT(fast, batch + emulator::kFullSpeedClockEvery);
   EXPECT_EQ(pacer.NextTick(), nextBefore) << "full speed leaves nextTick alone";
   EXPECT_EQ(pacer.CpuTicks(), 10 + fast);
   EXPECT_EQ(shared.timerTicks, static_cast<uint64_t>((now - kStart) / 667));
-  EXPECT_GE(now - fullStart, 1'000'000);
+  EXPECT_GE(now - fullStart, emulator::kFullSpeedBatchNs);
+  ASSERT_GT(pacer.CpuTicks() - nextBefore, 20'000'000u / 400) << "a lead beyond the cap";
 
   // Back at normal speed instructions run on consecutive ticks until nextTick catches up.
   shared.fullSpeed = false;

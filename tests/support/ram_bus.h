@@ -9,6 +9,11 @@
 
 namespace testsupport {
 
+// In an unnamed namespace on purpose: each file that includes this gets types of its own, so a core
+// instantiated over them stays internal to that file and the compiler optimises it as a whole (with a
+// shared type the exerciser runs 2.6% more host instructions).
+namespace {
+
 // For a core instantiated over it (z80::core::Z80T<RamBus>): the calls inline into the core.
 struct RamBus {
   std::array<uint8_t, 0x10000> mem{};
@@ -28,5 +33,7 @@ class VirtualRamBus final : public RamBus, public z80::MemIoRW {
   uint8_t IORead(uint16_t port) override { return RamBus::IORead(port); }
   void IOWrite(uint16_t port, uint8_t value) override { RamBus::IOWrite(port, value); }
 };
+
+}  // namespace
 
 }  // namespace testsupport
