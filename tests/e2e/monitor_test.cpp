@@ -53,8 +53,8 @@ TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
   EXPECT_EQ(m.Peek(0x0000), 0xC3);
   EXPECT_EQ(m.Peek(0x0005), 0xC3);
   EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBB00);
-  EXPECT_TRUE(c.Pit().Start(0));
-  EXPECT_TRUE(c.Pit().Start(1));
+  EXPECT_TRUE(c.Pit().Started(0));
+  EXPECT_TRUE(c.Pit().Started(1));
 }
 
 TEST_F(Monitor, TypedKeysEchoAndEditing) {

@@ -285,7 +285,7 @@ TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {
   for (int i = 0; i < 9; ++i) computer->TimerClk();
   EXPECT_EQ(computer->Usart().Counter(), 4u);
   EXPECT_EQ(computer->Pit().Counter(2), 5);
-  EXPECT_TRUE(computer->Pit().Start(2));
+  EXPECT_TRUE(computer->Pit().Started(2));
 
   // A run of clocks at once does what as many single clocks do.
   (void)computer->Pic().IRR();

@@ -102,8 +102,10 @@ class I8253 {
     channel[ch].fired = false;
     return f;
   }
-  // Whether the channel counts: a question, not a command.
-  bool Start(uint8_t ch) const { return ch < kChannels && channel[ch].started; }
+  // Whether the channel counts.
+  bool Started(uint8_t ch) const { return ch < kChannels && channel[ch].started; }
+  // The interface's original name for Started, kept for its callers; it asks, it starts nothing.
+  bool Start(uint8_t ch) const { return Started(ch); }
   uint16_t Counter(uint8_t ch) const { return ch < kChannels ? channel[ch].counter : 0; }
 
   std::array<Timer8253Ch, kChannels> channel{};

@@ -259,7 +259,7 @@ class Z80T {
   bool intPending = false;
   bool nmiPending = false;
   int prefixChain = 0;
-  Bus& core;
+  Bus& bus_;
   MemAccessLog memAccess;
   std::unique_ptr<uint8_t[]> coverage;  // one byte per address; null while coverage is off
   std::array<PushKind, 0x10000> pushKinds{};

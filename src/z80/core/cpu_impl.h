@@ -28,7 +28,7 @@
 namespace z80::core {
 
 template <class Bus>
-Z80T<Bus>::Z80T(Bus& bus) : core(bus) {
+Z80T<Bus>::Z80T(Bus& bus) : bus_(bus) {
   Reset();
 }
 
@@ -73,7 +73,7 @@ RunResult Z80T<Bus>::RunInstruction() {
   if (unusualStep) [[unlikely]] {
     unusualInstruction();
   } else {
-    execOpcode(core.MemRead(pc++));
+    execOpcode(bus_.MemRead(pc++));
   }
   interrupts();
   return RunResult{cycleCount - start, &memAccess};
@@ -86,7 +86,7 @@ __attribute__((noinline, cold)) void Z80T<Bus>::unusualInstruction() {
     step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
   } else {
     coverage[pc] = 1;
-    execOpcode(core.MemRead(pc++));
+    execOpcode(bus_.MemRead(pc++));
   }
 }
 

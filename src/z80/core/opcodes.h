@@ -168,12 +168,12 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
         execOpcodeCB(nextB());
       } else if constexpr (y == 2) {  // OUT (n),A
         const uint8_t n = nextB();
-        core.IOWrite(static_cast<uint16_t>(a << 8 | n), a);
+        bus_.IOWrite(static_cast<uint16_t>(a << 8 | n), a);
         memPtr = static_cast<uint16_t>(a << 8 | ((n + 1) & 0xFF));
       } else if constexpr (y == 3) {  // IN A,(n)
         const uint8_t n = nextB();
         const auto port = static_cast<uint16_t>(a << 8 | n);
-        a = core.IORead(port);
+        a = bus_.IORead(port);
         memPtr = static_cast<uint16_t>(port + 1);
       } else if constexpr (y == 4) {  // EX (SP),HL
         const uint16_t v = rw(sp);

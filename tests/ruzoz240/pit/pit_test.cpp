@@ -41,15 +41,15 @@ TEST_P(TerminalCount, ActsByMode) {
   pit.Configure(m.control);
   pit.Load(0, 3);
   pit.Load(0, 0);
-  ASSERT_TRUE(pit.Start(0));
+  ASSERT_TRUE(pit.Started(0));
   Ticks(pit, 0, 2);
   EXPECT_FALSE(pit.Fired(0));
-  EXPECT_TRUE(pit.Start(0));
+  EXPECT_TRUE(pit.Started(0));
   EXPECT_EQ(pit.Counter(0), 1);
   pit.Tick(0);
   EXPECT_EQ(pit.Fired(0), m.firesAtTc);
   EXPECT_FALSE(pit.Fired(0)) << "reading the flag clears it";
-  EXPECT_EQ(pit.Start(0), m.runsAfterTc);
+  EXPECT_EQ(pit.Started(0), m.runsAfterTc);
   EXPECT_EQ(pit.Counter(0), m.counterAfterTc);
   pit.Tick(0);
   EXPECT_EQ(pit.Counter(0), m.counterAfterOneMore);
@@ -80,7 +80,7 @@ TEST(I8253, SquareWaveFiresEveryLoadTicks) {
     EXPECT_TRUE(pit.Fired(0));
     EXPECT_FALSE(pit.Fired(0));
     EXPECT_EQ(pit.Counter(0), 16);
-    EXPECT_TRUE(pit.Start(0));
+    EXPECT_TRUE(pit.Started(0));
   }
 }
 
@@ -146,10 +146,11 @@ TEST(I8253, SingleByteLoadCountsFromTheOldCounter) {
   EXPECT_EQ(pit.Counter(1), 0);
   Ticks(pit, 1, 65535);
   EXPECT_FALSE(pit.Fired(1));
-  EXPECT_TRUE(pit.Start(1));
+  EXPECT_TRUE(pit.Started(1));
   pit.Tick(1);
   EXPECT_TRUE(pit.Fired(1));
-  EXPECT_FALSE(pit.Start(1));
+  EXPECT_FALSE(pit.Started(1));
+  EXPECT_FALSE(pit.Start(1));  // the original name asks the same question
 }
 
 TEST(I8253, ConfigureStopsAndClearsLoadButKeepsCounterAndFired) {
@@ -180,7 +181,7 @@ TEST(I8253, StoppedChannelIgnoresTicksAndOthersAreIndependent) {
   Ticks(pit, 2, 100);
   EXPECT_EQ(pit.Counter(0), 5);
   EXPECT_EQ(pit.Counter(1), 0);
-  EXPECT_FALSE(pit.Start(1));
+  EXPECT_FALSE(pit.Started(1));
 }
 
 // The closed form against the clock-by-clock rule: every mode, counts near the terminal clock, loads of
