@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t ch = v & 3;
         const bool f = pit.Fired(ch);
         check(!pit.Fired(ch));
-        check(ch < 3 || (!f && !pit.Start(ch) && pit.Counter(ch) == 0));
+        check(ch < 3 || (!f && !pit.Started(ch) && pit.Counter(ch) == 0));
         break;
       }
       case 4: {
