@@ -23,6 +23,12 @@ using namespace std::chrono_literals;
 
 struct Shared {
   std::atomic<int> ended{0};
+  std::atomic<bool> waiting{false};  // a "wait" command is under way
+
+  // Until the session has begun the long command (bytes sent before that would count as pipelined).
+  void AwaitWaiting() const {
+    for (int i = 0; i < 10000 && !waiting; ++i) std::this_thread::sleep_for(1ms);
+  }
 };
 
 class FakeSession : public Session {
@@ -35,6 +41,7 @@ class FakeSession : public Session {
     if (t == "quit") return {"bye\n> ", false};
     if (t == "wait") {
       // Stands for a long-running command: ends only when the client sends more.
+      shared_.waiting = true;
       while (!interrupted()) std::this_thread::sleep_for(1ms);
       return {"interrupted\n> ", true};
     }
@@ -130,7 +137,7 @@ TEST_F(ServerTest, NoticesGoToTheNewestConnectionAndStopWhenAnyEnds) {
   EXPECT_EQ(b.ReadUntil("NOTICE\n> "), "NOTICE\n> ");
   a.Command("quit", "\n> ");
   ASSERT_TRUE(a.ClosedByServer());
-  for (int i = 0; i < 1000 && server->HasActive(); ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 10000 && server->HasActive(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_FALSE(server->HasActive());
   bool made = false;
   server->NotifyActive([&] {
@@ -146,7 +153,7 @@ TEST_F(ServerTest, LongCommandStopsWhenTheClientSendsMore) {
   c.ReadUntil("> \n> ");
   // A line pipelined with the command does not interrupt it; only one sent afterwards does.
   c.Send("wait\n");
-  std::this_thread::sleep_for(20ms);
+  shared.AwaitWaiting();
   c.Send("after\n");
   EXPECT_EQ(c.ReadUntil("\n> "), "interrupted\n> ");
   EXPECT_EQ(c.ReadUntil("\n> "), "got:after\n> ");
@@ -156,7 +163,7 @@ TEST_F(ServerTest, ShutdownEndsConnectionsBusyInALongCommand) {
   zrcptest::Client c(port);
   c.ReadUntil("> \n> ");
   c.Send("wait\n");
-  std::this_thread::sleep_for(20ms);
+  shared.AwaitWaiting();
   server.reset();  // must not hang
   EXPECT_EQ(shared.ended, 1);
 }
