@@ -278,14 +278,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
       break;
     default: break;
   }
-  // A held key repeats only as fast as the running program takes it: its repeats never pile up in the
-  // key queue to go on typing after the key is let go.
-  const bool repeat = event->isAutoRepeat();
+  // Every press is a key, auto-repeats included: X flags two quick presses of one key as a repeat when
+  // their events share a timestamp, so dropping "repeats" would lose the second letter of a fast "ll".
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
-    machine_.With([&](ruzoz240::ComputerType& c) {
-      if (!repeat || c.QueuedKeys() == 0) c.PutKey(name);
-    });
+    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -295,9 +292,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const auto rune = static_cast<char32_t>(text[0]);
-  machine_.With([&](ruzoz240::ComputerType& c) {
-    if (!repeat || c.QueuedKeys() == 0) c.PutRune(rune);
-  });
+  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -662,16 +662,15 @@ TEST_F(WindowTest, TypingAndPastingFasterThanTheProgramReadsLosesNothing) {
   reader.Run(200'000);
   EXPECT_EQ(reader.Stored(), typed);
 
-  // A held key's repeats are typed only while nothing waits in the queue.
+  // Presses flagged as auto-repeats are keys too, even with others still waiting (X gives that flag to
+  // a quickly typed double letter).
   for (int i = 0; i < 5; ++i) {
     QKeyEvent held(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", /*autorep=*/i > 0);
     QApplication::sendEvent(window.get(), &held);
   }
-  QKeyEvent heldReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-  QApplication::sendEvent(window.get(), &heldReturn);
   reader.Run(200'000);
-  EXPECT_EQ(reader.Stored(), typed + "xx");  // the first press, then the repeat that found the queue empty
-  typed += "xx";
+  EXPECT_EQ(reader.Stored(), typed + "xxxxx");
+  typed += "xxxxx";
 
   // Shift+Insert types the clipboard; so does the menu's "Paste text".
   QGuiApplication::clipboard()->setText("ab\r\ncd\tЖ");
