@@ -1535,7 +1535,8 @@ F_WRRAN:
         RET C
         JP DWRITE
 
-; The random record number from the extent, module and current record.
+; The random record number from the extent, module and current record. The current record is added,
+; not merged: after the last record of an extent it is 128, and the number is the next extent's first.
 F_SETRAN:
         LD A,(IX+12)
         AND 1Fh
@@ -1543,13 +1544,19 @@ F_SETRAN:
         LD L,0
         SRL H
         RR L
-        LD A,(IX+32)
-        AND 7Fh
-        OR L
-        LD L,A          ; HL = ex * 128 + cr
+        LD E,(IX+32)
+        LD D,0
+        ADD HL,DE       ; HL = ex * 128 + cr
         LD A,(IX+14)
         AND 7Fh
         LD B,A
+        RRCA
+        RRCA
+        RRCA
+        RRCA
+        AND 07h
+        LD C,A          ; the module's part of r2
+        LD A,B
         RLCA
         RLCA
         RLCA
@@ -1557,12 +1564,8 @@ F_SETRAN:
         AND 0F0h
         ADD A,H
         LD H,A
-        LD A,B
-        RRCA
-        RRCA
-        RRCA
-        RRCA
-        AND 07h
+        LD A,C
+        ADC A,0
         LD (IX+35),A
         LD (IX+33),L
         LD (IX+34),H

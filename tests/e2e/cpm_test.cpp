@@ -395,6 +395,113 @@ TEST_F(Cpm, FullDirectoryAndFullDiskGiveCpmsErrorsAndKeepTheFiles) {
   for (unsigned n = 0; n < 5648; ++n) ASSERT_EQ(RecordOf(big, n), Record(n, 0)) << n;
 }
 
+// Records 0 .. count-1 as the test programs fill them with the pattern (FILL with 0).
+std::vector<uint8_t> PatternFile(unsigned count) {
+  std::vector<uint8_t> file;
+  for (unsigned n = 0; n < count; ++n) {
+    const auto r = Record(n, 0);
+    file.insert(file.end(), r.begin(), r.end());
+  }
+  return file;
+}
+
+// A word result "AA/HHLL/BB" as CALLTEST prints it: A must be L and B must be H; gives HL.
+unsigned WordResult(const std::string& value) {
+  EXPECT_EQ(value.size(), 10u) << value;
+  if (value.size() != 10) return 0;
+  EXPECT_EQ(value.substr(0, 2), value.substr(5, 2)) << "A is not L: " << value;
+  EXPECT_EQ(value.substr(8, 2), value.substr(3, 2)) << "B is not H: " << value;
+  return std::stoul(value.substr(3, 4), nullptr, 16);
+}
+
+// What programs take from the system besides plain reads and writes (CALLTEST.COM, on B:).
+TEST_F(Cpm, PageZeroBiosTableAndTheBdosResultsProgramsRelyOn) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto program = TestProgram("calltest.com");
+  const auto seq = PatternFile(4200);  // 33 extents over two modules
+  disk.Put("SEQ.DAT", seq);
+  disk.Put("OTHER.TXT", std::vector<uint8_t>(10, 'O'), 3);
+  for (const char* name : {"W1.DAT", "W2.DAT", "WX.TXT", "VIS.TXT", "RO.TXT"}) {
+    disk.Put(name, std::vector<uint8_t>(128, static_cast<uint8_t>(name[0])));
+  }
+  disk.Put("CALLTEST.COM", program);
+  InsertB();
+  m.CcpCommand("B:");
+  RunProgram("CALLTEST");
+  const auto r = Results();
+  const auto at = [&](const std::string& name) {
+    auto it = r.find(name);
+    return it == r.end() ? std::string("(missing)") : it->second;
+  };
+  // page zero: JP to the BIOS table's warm boot, JP to the BDOS below the top of the programs' memory
+  EXPECT_EQ(at("p0"), "C3BC03C3BB00");
+  EXPECT_EQ(at("iob"), "00");
+  EXPECT_EQ(at("drv"), "01");
+  EXPECT_EQ(at("const"), "00");
+  EXPECT_EQ(at("bios"), "Q");
+  EXPECT_EQ(WordResult(at("f12")), 0x0022u);
+  EXPECT_EQ(WordResult(at("f24")), 0x0003u);  // A: and B: logged in
+  EXPECT_EQ(WordResult(at("f25")), 1u);
+  EXPECT_EQ(WordResult(at("f29")), 0u);
+  EXPECT_EQ(WordResult(at("f32")), 0u);
+  EXPECT_EQ(WordResult(at("f27")), 0xBD18u);  // B:'s allocation vector
+  EXPECT_GE(WordResult(at("f31")), 0xC000u);  // the DPB, in the system image
+  // SPT 36, BSH 4, BLM 15, EXM 0, DSM 356, DRM 127, AL0 C0h, AL1 0, CKS 32, OFF 1
+  EXPECT_EQ(at("dpb"), "2400040F0064017F00C00020000100");
+  EXPECT_EQ(at("used"), std::to_string(2 + 263 + 6 + (program.size() + 2047) / 2048));
+  EXPECT_EQ(at("all"), "128");                    // every entry, free ones and user 3's too
+  EXPECT_EQ(at("ents"), std::to_string(32 + 6));  // SEQ.DAT's 33rd extent is in the next module
+  EXPECT_EQ(at("mods"), std::to_string(33 + 6));
+  EXPECT_EQ(at("files"), "7");
+  EXPECT_EQ(at("u0"), "FF");
+  EXPECT_TRUE(at("u3") >= "00" && at("u3") <= "03") << at("u3");
+  EXPECT_EQ(at("user"), "03");
+  // sequential reads across extents and modules
+  EXPECT_EQ(at("sopen"), "00");
+  EXPECT_EQ(at("read"), "4200");
+  EXPECT_EQ(at("bad"), "0");
+  EXPECT_EQ(at("end"), "01");
+  EXPECT_EQ(at("setr128"), "128");
+  EXPECT_EQ(at("setr4096"), "4096");
+  EXPECT_EQ(at("setr"), "4200");
+  EXPECT_EQ(at("size"), "4200");
+  EXPECT_EQ(at("r2"), "00");
+  EXPECT_EQ(at("rr4100"), "00");
+  EXPECT_EQ(at("rr4300"), "04");
+  EXPECT_EQ(at("rr2"), "06");
+  EXPECT_EQ(at("again"), "4100");  // a sequential read after a random one reads that record again
+  EXPECT_EQ(at("setra"), "4101");
+  EXPECT_EQ(at("rbad"), "0");
+  EXPECT_EQ(at("rw4500"), "00");
+  EXPECT_EQ(at("rsize"), "4501");
+  EXPECT_EQ(at("rr4500"), "00");
+  EXPECT_EQ(at("rwbad"), "0");
+  EXPECT_EQ(at("wleft"), "1");
+  for (const char* name : {"u3", "rclose", "rdel", "wdel", "sys", "ro"}) {
+    EXPECT_TRUE(at(name) >= "00" && at(name) <= "03") << name << "=" << at(name);
+  }
+  EXPECT_EQ(at("rofcb"), "80");
+  EXPECT_EQ(WordResult(at("rov")), 0x0002u);
+  EXPECT_EQ(WordResult(at("f37")), 0u);
+  EXPECT_EQ(WordResult(at("rov2")), 0u);
+  EXPECT_EQ(WordResult(at("login")), 0x0001u);
+
+  // The system file is not listed; the read-only one cannot be erased.
+  EXPECT_EQ(Reply("DIR *.TXT"), (std::vector<std::string>{"B: WX       TXT   2K : RO       TXT   2K"}));
+  m.Type("ERA RO.TXT\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: File R/O")) << m.Screen();
+  m.Type(" ");
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  SaveB();
+  EXPECT_EQ(disk.List(), (std::map<std::string, size_t>{{"CALLTEST.COM", program.size()},
+                                                        {"OTHER.TXT", 10},
+                                                        {"RO.TXT", 128},
+                                                        {"SEQ.DAT", seq.size()},
+                                                        {"VIS.TXT", 128},
+                                                        {"WX.TXT", 128}}));
+  EXPECT_EQ(disk.Get("SEQ.DAT"), seq);
+}
+
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
 TEST_F(Cpm, ExerciserRunsFromADisk) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";

@@ -37,10 +37,10 @@ class CpmDisk {
 
   std::string Path() const { return dir_.file("disk.img"); }
 
-  // Puts a host file with these bytes on the disk as NAME.TYP of user 0.
-  void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+  // Puts a host file with these bytes on the disk as NAME.TYP of the user.
+  void Put(const std::string& name, const std::vector<uint8_t>& bytes, int user = 0) {
     testsupport::WriteFile(dir_.file("in.bin"), bytes);
-    Run("cpmcp -f tarvel disk.img in.bin 0:" + name);
+    Run("cpmcp -f tarvel disk.img in.bin " + std::to_string(user) + ":" + name);
   }
 
   // The file's bytes as cpmcp copies them off (whole records for the files our programs write).
