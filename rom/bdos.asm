@@ -1388,10 +1388,20 @@ DWRITE: CALL MAPPTR
         JR Z,DW1
         INC HL
         LD (HL),D
-DW1:    LD C,2          ; the first record written to a new block
-        LD A,(ZFILL)
+DW1:    LD A,(ZFILL)
         OR A
-        CALL NZ,ZEROBLK
+        JR NZ,DW1Z
+        ; write type 2 lets the BIOS skip reading the sectors from this record to the block's end:
+        ; only when the record is the block's first does that window stay inside the new block
+        POP HL
+        POP AF
+        PUSH AF
+        PUSH HL
+        OR A
+        JR NZ,DW2
+        LD C,2
+        JR DW2
+DW1Z:   CALL ZEROBLK    ; C = 0 after it
 DW2:    POP HL
         POP AF
         PUSH BC

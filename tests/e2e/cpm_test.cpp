@@ -502,6 +502,33 @@ TEST_F(Cpm, PageZeroBiosTableAndTheBdosResultsProgramsRelyOn) {
   EXPECT_EQ(disk.Get("SEQ.DAT"), seq);
 }
 
+// The BIOS skips reading a sector before writing into it only inside a block the BDOS has just
+// allocated: a new block first written in its middle must not let that reach the next file's block.
+TEST_F(Cpm, WritesIntoANewBlockLeaveTheNextBlockAlone) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto next = PatternFile(16);
+  disk.Put("HOLE.DAT", PatternFile(16));
+  disk.Put("NEXT.DAT", next);
+  disk.Put("BLKTEST.COM", TestProgram("blktest.com"));
+  InsertB();
+  m.CcpCommand("B:");
+  RunProgram("BLKTEST");
+  const auto r = Results();
+  for (const char* name : {"hole", "open", "make", "close"}) {
+    EXPECT_TRUE(r.at(name) >= "00" && r.at(name) <= "03") << name << "=" << r.at(name);
+  }
+  EXPECT_EQ(r.at("new"), "00");
+  EXPECT_EQ(r.at("next"), "00");
+  SaveB();
+  const auto written = disk.Get("NEXT.DAT");
+  ASSERT_EQ(written.size(), next.size());
+  EXPECT_EQ(RecordOf(written, 0), Record(0, 'B'));
+  for (unsigned n = 1; n < 16; ++n) EXPECT_EQ(RecordOf(written, n), RecordOf(next, n)) << n;
+  const auto made = disk.Get("NEW.DAT");
+  ASSERT_EQ(made.size(), 16u * 128);
+  for (unsigned n = 4; n < 16; ++n) EXPECT_EQ(RecordOf(made, n), Record(n, 'A')) << n;
+}
+
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
 TEST_F(Cpm, ExerciserRunsFromADisk) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
