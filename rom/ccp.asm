@@ -48,6 +48,18 @@ CPROMPT:
         LD SP,MONSTK
         CALL B_HOME     ; nothing of the disks waits in the BIOS while the prompt does
         CALL SELCUR
+        LD A,(0004h)    ; a program may have left another user and DMA address behind
+        RRCA
+        RRCA
+        RRCA
+        RRCA
+        AND 0Fh
+        LD E,A
+        LD C,32
+        CALL BDOS
+        LD DE,TBUF
+        LD C,26
+        CALL BDOS
         LD A,(CURX)
         OR A
         CALL NZ,CRLF
@@ -90,7 +102,7 @@ CPROMPT:
         DEC A
         OR B
         LD (0004h),A
-        JR CPROMPT
+        JP CPROMPT
 CP1:    LD A,(CMDFCB)   ; with a drive or a type it is a program
         OR A
         JP NZ,CTRANS

@@ -529,6 +529,44 @@ TEST_F(Cpm, WritesIntoANewBlockLeaveTheNextBlockAlone) {
   for (unsigned n = 4; n < 16; ++n) EXPECT_EQ(RecordOf(made, n), Record(n, 'A')) << n;
 }
 
+// A program that ends right after a write, without closing (the records were allocated before):
+// the disk saved from the toolbar at the prompt holds the record, whether the program returned or
+// warm booted.
+TEST_F(Cpm, AProgramsLastWriteIsOnTheDiskWhenItEnds) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto data = PatternFile(16);
+  const auto program = TestProgram("pokerec.com");
+  disk.Put("DATA.DAT", data);
+  disk.Put("POKEREC.COM", program);
+  InsertB();
+  std::vector<uint8_t> expected = data;
+  const auto written = [&](unsigned n) {
+    const auto r = Record(n, 'W');
+    std::copy(r.begin(), r.end(), expected.begin() + n * 128);
+    SaveB();
+    EXPECT_EQ(disk.Get("DATA.DAT"), expected) << "record " << n;
+  };
+  m.CcpCommand("B:POKEREC 1");  // RET to the CCP
+  written(1);
+  m.Type("B:POKEREC 2J\r");  // JP 0000h: the warm boot
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt()) << m.Screen();
+  written(2);
+}
+
+// A program may change the DMA address, the user and the drive and return with RET: the prompt and
+// the built-in commands work on the drive and user 0004h names, with the buffer at 0080h.
+TEST_F(Cpm, ThePromptTakesBackTheDriveUserAndDmaAProgramChanged) {
+  m.CcpCommand("B:");
+  m.CcpCommand("SAVE 1 KEEP.COM");
+  // LD DE,0200h; LD C,26; CALL 5; LD E,3; LD C,32; CALL 5; LD E,0; LD C,14; CALL 5; RET
+  SaveProgram({0x11, 0x00, 0x02, 0x0E, 0x1A, 0xCD, 0x05, 0x00, 0x1E, 0x03, 0x0E, 0x20,
+               0xCD, 0x05, 0x00, 0x1E, 0x00, 0x0E, 0x0E, 0xCD, 0x05, 0x00, 0xC9},
+              "MOVE.COM");
+  EXPECT_EQ(Reply("MOVE"), std::vector<std::string>{});
+  EXPECT_EQ(m.LastRow(), "B>");
+  EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: KEEP     COM   2K : MOVE     COM   2K"}));
+}
+
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
 TEST_F(Cpm, ExerciserRunsFromADisk) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
