@@ -265,14 +265,22 @@ void MainWindow::paint(bool measure) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  // The window's own keys; the machine ignores all of them.
+  // The window's own keys; the machine ignores all of them. Each acts once per press: a held F12 would
+  // otherwise write a screenshot with every repeat, and a held F11 or Pause flip back and forth.
+  const bool repeat = event->isAutoRepeat();
   switch (event->key()) {
-    case Qt::Key_F11: SetFullScreen(!isFullScreen()); return;
-    case Qt::Key_F12: SaveScreenshot(); return;
-    case Qt::Key_Pause: SetPaused(!Paused()); return;
+    case Qt::Key_F11:
+      if (!repeat) SetFullScreen(!isFullScreen());
+      return;
+    case Qt::Key_F12:
+      if (!repeat) SaveScreenshot();
+      return;
+    case Qt::Key_Pause:
+      if (!repeat) SetPaused(!Paused());
+      return;
     case Qt::Key_Insert:
       if (event->modifiers() & Qt::ShiftModifier) {
-        Paste();
+        if (!repeat) Paste();
         return;
       }
       break;

@@ -609,6 +609,11 @@ TEST_F(WindowTest, ScreenshotIsTheRenderedFrameInThePicturesFolder) {
   for (int y = 0; y < 512; ++y)
     for (int x = 0; x < 512; ++x) ASSERT_EQ(png.pixel(x, y) | 0xFF000000u, want[y * 512 + x]) << x << "," << y;
 
+  // A held F12 takes one picture, not one for each repeat.
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier, "", /*autorep=*/true);
+  QApplication::sendEvent(window.get(), &held);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "pictures"), fs::directory_iterator()), 1);
+
   // A second one within the same second does not replace the first.
   Trigger("Save screenshot");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "pictures"), fs::directory_iterator()), 2);
@@ -701,6 +706,13 @@ TEST_F(WindowTest, PauseAndPowerOffAndOn) {
   QTest::keyClick(window.get(), Qt::Key_Pause);
   EXPECT_TRUE(shared.paused);
   EXPECT_EQ(C().IOPort(0x40), 0);  // the Pause key is the window's
+  // Held down, the key's repeats change nothing; nor do those of F11.
+  for (Qt::Key key : {Qt::Key_Pause, Qt::Key_F11}) {
+    QKeyEvent held(QEvent::KeyPress, key, Qt::NoModifier, "", /*autorep=*/true);
+    QApplication::sendEvent(window.get(), &held);
+  }
+  EXPECT_TRUE(shared.paused);
+  EXPECT_FALSE(window->isFullScreen());
 
   // Power off and on: RAM as at start-up, the serial line holding its text again, the disks kept.
   C().IOWrite(0xC3, 0x80);
