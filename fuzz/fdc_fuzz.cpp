@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "common/files.h"
 #include "logger/logger.h"
 #include "ruzoz240/fdc/fdc.h"
 
@@ -46,8 +47,8 @@ struct Setup {
   std::string dir;
   std::unique_ptr<FloppyDriveController> fdc;
   Disk blank;
-  Disk scratch;       // for loads outside the controller, allocated once
-  std::string image;  // the image file's bytes, likewise
+  Disk untouched;     // stays blank: what a refused load must leave as it was
+  std::string image;  // the image file's bytes, allocated once
   // Paths a careless configuration can name as an image: none of them may be read.
   std::array<std::string, 4> odd;
 
@@ -62,7 +63,7 @@ struct Setup {
     conf.FDC.FloppyC = dir + "/c.img";
     fdc = ruzoz240::fdc::NewFDC(conf);
     blank = fdc->Sectors(0);
-    scratch = blank;
+    untouched = blank;
     odd = {dir, dir + "/fifo", "/dev/zero", dir + "/none/x.img"};
     if (mkfifo(odd[1].c_str(), 0600) != 0) abort();
   }
@@ -73,18 +74,36 @@ struct Setup {
     std::filesystem::remove_all(dir, ec);
   }
 
-  // The state NewFDC gives: blank disks, the registers and the latch at power-on. The disks are
-  // compared only when something may have written them.
+  // The state NewFDC gives: blank disks, the registers and the latch at power-on. A disk is copied
+  // back only when something wrote it.
   void powerOn() {
     for (int d = 0; d < 2; ++d) {
-      if ((dirty || fdc->Writes(d) != writes[d]) && !(fdc->Sectors(d) == blank)) fdc->SetSectors(d, blank);
+      if (loaded[d] || fdc->Writes(d) != writes[d]) fdc->SetSectors(d, blank);
       writes[d] = fdc->Writes(d);
+      loaded[d] = false;
     }
-    dirty = false;
     fdc->PowerOn();
   }
-  bool dirty = false;                // an image was loaded into a drive
+  std::array<bool, 2> loaded{};      // an image was loaded into the drive
   std::array<uint64_t, 2> writes{};  // the drives' write counts when they were last made blank
+
+  // Whether the file holds exactly the drive's records, one after the other, and nothing more. Read
+  // into the image buffer, which holds a whole disk once it has grown.
+  bool fileHolds(const std::string& path, const Disk& disk) {
+    auto file = common::files::InputFile::Open(path);
+    if (!file) return false;
+    size_t total = 0;
+    for (const auto& s : disk) total += s.size();
+    image.resize(total + 1);  // one byte more shows a file that is too long
+    auto got = file->Read(image.data(), image.size());
+    if (!got || *got != total) return false;
+    size_t at = 0;
+    for (const auto& s : disk) {
+      if (std::memcmp(image.data() + at, s.data(), s.size()) != 0) return false;
+      at += s.size();
+    }
+    return true;
+  }
 };
 
 }  // namespace
@@ -125,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 9: {  // an image file made of the next bytes, stretched to any length up to past a disk
         if (++fileOps > 1) break;
-        setup.dirty = true;
+        setup.loaded[v & 1] = true;
         const size_t len = (size_t{v} << 8 | in.byte()) * 12;
         // The rest of the input, repeated: cheap to build even for a whole disk.
         std::string& img = setup.image;
@@ -146,15 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (full) check(!err || len < 1440u * 1024u);
         break;
       }
-      case 10: {  // save and read back: the file must hold exactly the drive's records
+      case 10: {  // save: the file must hold exactly the drive's records
         if (++fileOps > 1) break;
         const int d = v & 1;
         check(!fdc.SaveFloppy(d));
-        Disk& back = setup.scratch;
-        back = fdc.Sectors(d);
-        for (auto& s : back) std::fill(s.begin(), s.end(), 0);
-        check(!ruzoz240::fdc::loadFloppy(back, fdc.FloppyFile(d)));
-        check(back == fdc.Sectors(d));
+        check(setup.fileHolds(fdc.FloppyFile(d), fdc.Sectors(d)));
         break;
       }
       case 11: check(static_cast<bool>(fdc.LoadFloppy(2 + v)) && static_cast<bool>(fdc.SaveFloppy(-1 - v))); break;
@@ -165,10 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 13: {  // a path that is no regular file: refused at once, the records untouched
         if (++fileOps > 1) break;
-        Disk& disk = setup.scratch;
-        disk = setup.blank;
-        check(static_cast<bool>(ruzoz240::fdc::loadFloppy(disk, setup.odd[v % setup.odd.size()])));
-        check(disk == setup.blank);
+        check(static_cast<bool>(ruzoz240::fdc::loadFloppy(setup.untouched, setup.odd[v % setup.odd.size()])));
+        check(setup.untouched == setup.blank);
         break;
       }
     }

@@ -3,7 +3,8 @@
 # then the installed launcher, started from a root the package is extracted into, with a fresh HOME and
 # no display (QT_QPA_PLATFORM=offscreen). The first start lays out the user's folder. The second, after
 # the remote debugger is switched on in that folder's tarvel.yml, must keep the user's files as they
-# are and reach our monitor's prompt, seen through the debugger. Both starts end cleanly on SIGTERM.
+# are and reach the CP/M prompt and, through the CCP's MON, our monitor's prompt, seen through the
+# debugger. Both starts end cleanly on SIGTERM.
 # Usage: packaging/check-deb.sh <release build folder>     (the .deb stays in that folder)
 set -euo pipefail
 build=$(realpath "$1")
@@ -124,13 +125,22 @@ sha256sum "$userdir"/* >"$work/user.sha"
 
 start second
 wait_started
-conin=$(awk '$1 == "CI1" { sub(/H$/, "h", $3); print $3 }' "$build/rom/MON_v5.bin.sym")
-[ -n "$conin" ] || fail "no CI1 in $build/rom/MON_v5.bin.sym"
-# With no key typed, the monitor is at its prompt once it waits in CONIN's loop (CI1) for a key.
-python3 - "$port" "$conin" <<'PY' || fail "the monitor's prompt was not reached"
+sym() {  # the address of a label of our monitor, as 0EAF8h
+  awk -v l="$1" '$1 == l { sub(/H$/, "h", $3); print $3 }' "$build/rom/MON_v5.bin.sym"
+}
+conin=$(sym CI1)
+getline=$(sym GL_1)
+mon=$(sym M_MON)
+[ -n "$conin" ] && [ -n "$getline" ] && [ -n "$mon" ] || fail "no CI1, GL_1 or M_MON in $build/rom/MON_v5.bin.sym"
+# With no key typed, power-on ends at the CP/M prompt: the monitor's console input (its loop at CI1)
+# waits for a key, called from the system image (C000h-DFFFh) on behalf of the CCP's line input. The
+# CCP's MON (its entry M_MON) then shows the monitor's own prompt, whose line input (CALL CONIN at GL_1)
+# waits there in turn.
+python3 - "$port" "$conin" "$getline" "$mon" <<'PY' || fail "the prompts were not reached"
 import socket, sys, time
 
-port, conin = int(sys.argv[1]), sys.argv[2]
+port = int(sys.argv[1])
+conin, getline, mon = sys.argv[2:5]
 deadline = time.monotonic() + 30
 while True:
     try:
@@ -143,24 +153,43 @@ while True:
 received = b""
 
 def until(text):
+    """The text received before `text`, which is consumed too."""
     global received
     while text not in received:
         chunk = conn.recv(4096)
         if not chunk:
             sys.exit(f"connection closed; got {received!r}")
         received += chunk
-    received = received.split(text, 1)[1]
+    before, received = received.split(text, 1)
+    return before.decode()
+
+def command(line):
+    conn.sendall(line.encode() + b"\n")
+    return until(b"command@cpu-step> ")
+
+def waiting_caller():
+    """Runs until the console input waits for a key; gives the address its caller returns to."""
+    conn.sendall(b"run\n")
+    until(f"Breakpoint fired: PC={conin}\n".encode())
+    until(b"command@cpu-step> ")
+    # CONIN saved HL, below the return address.
+    words = command("extended-stack get 2").split()
+    return int(words[2].rstrip("H"), 16)
 
 until(b"command> \ncommand> ")  # the banner ends in a prompt of its own
 for line in ["enter-cpu-step", "enable-breakpoints", f"set-breakpoint 1 PC={conin}", "enable-breakpoint 1"]:
-    conn.sendall(line.encode() + b"\n")
-    until(b"command@cpu-step> ")
-conn.sendall(b"run\n")
-until(f"Breakpoint fired: PC={conin}\n".encode())
-until(b"command@cpu-step> ")
+    command(line)
+caller = waiting_caller()
+if not 0xC000 <= caller < 0xE000:
+    sys.exit(f"at power-on the key is awaited for {caller:04X}h, not for the system")
+print(f"check-deb: the CP/M prompt waits for a key ({caller:04X}h)")
+command(f"set-register PC={int(mon.rstrip('h'), 16)}")
+caller = waiting_caller()
+if caller != int(getline.rstrip("h"), 16) + 3:
+    sys.exit(f"after MON the key is awaited for {caller:04X}h, not for the monitor's command line")
+print(f"check-deb: the monitor's prompt waits for a command ({caller:04X}h)")
 conn.sendall(b"quit\n")
 until(b"Sayonara baby")
-print(f"check-deb: the monitor waits for a key at {conin}")
 PY
 stop
 sha256sum --quiet -c "$work/user.sha" || fail "a start changed the user's files"

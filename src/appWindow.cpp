@@ -203,17 +203,38 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::StartScreenLoop() {
-  if (screenTimer_) return;
-  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));  // starts with the loop
-  screenTimer_ = new QTimer(this);
-  screenTimer_->setTimerType(Qt::PreciseTimer);
-  connect(screenTimer_, &QTimer::timeout, this, [this] { ScreenFrame(); });
-  screenTimer_->start(kFrameIntervalMs);
+ScreenWatch::Job ScreenWatch::Next(const ruzoz240::ComputerType& computer) {
+  Job job;
+  job.measure = ++frame_ % emulator::kFramesPerMeasurement == 0;
+  const auto& vram = computer.VideoBlock().memory;
+  const ruzoz240::VideoRegs regs = computer.VideoRegisters();
+  // Comparing the 16 KB costs about a microsecond; copying is needed only when they differ.
+  if (!seenValid_ || regs != seen_.Regs() || vram != seen_.vram) {
+    ruzoz240::CaptureFrame(computer, seen_);
+    seenValid_ = true;
+    job.draw = true;
+  }
+  return job;
 }
 
-void MainWindow::ScreenFrame() {
-  paint(meter_.NextFrame());
+void MainWindow::StartScreenLoop() {
+  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));
+}
+
+void MainWindow::ScreenFrame(bool measure) {
+  paint(measure);
+}
+
+void MainWindow::RequestFrame(bool measure) {
+  if (measure) measureDue_ = true;
+  if (framePosted_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        framePosted_ = false;
+        paint(measureDue_.exchange(false));
+      },
+      Qt::QueuedConnection);
 }
 
 int64_t MainWindow::countsTime() const {
@@ -265,14 +286,22 @@ void MainWindow::paint(bool measure) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  // The window's own keys; the machine ignores all of them.
+  // The window's own keys; the machine ignores all of them. Each acts once per press: a held F12 would
+  // otherwise write a screenshot with every repeat, and a held F11 or Pause flip back and forth.
+  const bool repeat = event->isAutoRepeat();
   switch (event->key()) {
-    case Qt::Key_F11: SetFullScreen(!isFullScreen()); return;
-    case Qt::Key_F12: SaveScreenshot(); return;
-    case Qt::Key_Pause: SetPaused(!Paused()); return;
+    case Qt::Key_F11:
+      if (!repeat) SetFullScreen(!isFullScreen());
+      return;
+    case Qt::Key_F12:
+      if (!repeat) SaveScreenshot();
+      return;
+    case Qt::Key_Pause:
+      if (!repeat) SetPaused(!Paused());
+      return;
     case Qt::Key_Insert:
       if (event->modifiers() & Qt::ShiftModifier) {
-        Paste();
+        if (!repeat) Paste();
         return;
       }
       break;

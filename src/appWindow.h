@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -29,7 +30,6 @@ namespace app {
 
 inline constexpr const char* kWindowTitle = "Океан 240.2";
 inline constexpr int kWindowSize = 600;
-inline constexpr int kFrameIntervalMs = 20;
 inline constexpr int kMaxZoom = 3;       // the zoom steps offered in a window
 inline constexpr int kRecentImages = 8;  // images remembered for the context menu
 inline constexpr int kMessageMs = 2500;  // how long a brief message stays before it fades
@@ -50,6 +50,26 @@ struct Programs {
   QString title1 = "program 1";
   QString title2 = "program 2";
   std::span<const uint8_t> serial;
+};
+
+// The screen loop's view of the machine: on each 20 ms frame, with the machine lock held (on the
+// emulator thread, which keeps the frames' time), it tells what the window has to do. A frame in which
+// the picture did not change needs no drawing, and the window is not woken for it; every 50th frame
+// measures the rates and rewrites the status line.
+class ScreenWatch {
+ public:
+  struct Job {
+    bool draw = false;     // the picture changed since the last frame drawn
+    bool measure = false;  // the 50th frame
+    bool Any() const { return draw || measure; }
+  };
+  Job Next(const ruzoz240::ComputerType& computer);
+  uint64_t Frames() const { return frame_; }
+
+ private:
+  uint64_t frame_ = 0;
+  ruzoz240::Frame seen_;  // the picture as of the last frame that drew
+  bool seenValid_ = false;
 };
 
 // A brief message over the display that fades away, or stays until replaced (a sticky one).
@@ -102,11 +122,13 @@ class MainWindow : public QWidget {
   QWidget* toolbar() const { return toolbar_; }
   Overlay* overlay() const { return display_->overlay(); }
 
-  // Starts the 20 ms screen loop on the GUI thread.
+  // The screen loop starts: the first measurement interval begins now.
   void StartScreenLoop();
-  // One frame of the screen loop: the raster from the machine's current frame, and on every 50th frame
-  // the measurement and the status line.
-  void ScreenFrame();
+  // One frame of the screen loop: the raster from the machine's current frame, with `measure` also the
+  // measurement and the status line.
+  void ScreenFrame(bool measure);
+  // Asks, from any thread, for ScreenFrame on the GUI thread; a request still waiting takes this one in.
+  void RequestFrame(bool measure);
   // Shows the window as it was left: full screen or not.
   void ShowAsRemembered();
 
@@ -186,7 +208,8 @@ class MainWindow : public QWidget {
   QWidget* centre_ = nullptr;
   QLabel* label_ = nullptr;
   QWidget* toolbar_ = nullptr;
-  QTimer* screenTimer_ = nullptr;
+  std::atomic<bool> framePosted_{false};  // a RequestFrame waits for the GUI thread
+  std::atomic<bool> measureDue_{false};
   emulator::Meter meter_;
   ruzoz240::Frame frame_;
   ruzoz240::Frame shown_;  // what the raster shows now

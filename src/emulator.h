@@ -51,6 +51,8 @@ inline constexpr int64_t kMinRestNs = 100'000;    // the shortest sleep between 
 inline constexpr int kFullSpeedClockEvery = 256;  // instructions between clock readings at full speed
 
 inline constexpr int kFramesPerMeasurement = 50;
+// The screen loop's frame: the window is brought up to date at most this often.
+inline constexpr int64_t kFrameIntervalNs = 20'000'000;
 
 // Values shared by the emulator loop, the screen loop and the toolbar.
 struct Shared {
@@ -235,22 +237,50 @@ bool Pacer::runFullSpeed(Target& target, int64_t now) {
   return more;
 }
 
+// The screen loop's rhythm: one frame every kFrameIntervalNs from the start. A stall is not made up for
+// with a burst of frames; the next one comes a whole interval after the late one.
+class FrameClock {
+ public:
+  explicit FrameClock(int64_t start) : next_(start + kFrameIntervalNs) {}
+  // True when a frame has fallen due by `now`, which it then takes.
+  bool Due(int64_t now) {
+    if (now < next_) return false;
+    next_ += kFrameIntervalNs;
+    if (next_ <= now) next_ = now + kFrameIntervalNs;
+    return true;
+  }
+
+ private:
+  int64_t next_;
+};
+
+// Called by the emulator loop for each frame of the screen loop, with the machine lock held.
+using FrameCall = std::function<void()>;
+
 // The emulator loop: Start, then a batch under the lock every kWakeIntervalNs, or back to back at full
 // speed, until stopped. The machine lock is first come, first served (ruzoz240::MachineMutex), so at full
 // speed whoever asked for it during a batch has it before the next batch.
+//
+// The loop also keeps the screen loop's time: after the batch in which a frame falls due, still under
+// the lock, it calls `frame`. The window then needs no timer of its own, and a frame that changes
+// nothing on the screen costs no wake-up beyond the batches'.
 template <class Target, class Lock>
-void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, const Clock& clock) {
+void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, const Clock& clock,
+             const FrameCall& frame = {}) {
   pacer.Start();
   std::mutex sleepMutex;
   std::condition_variable_any wake;
   int64_t next = clock();
+  FrameClock frames(next);
   while (!stop.stop_requested()) {
     bool more = false;
+    int64_t now = 0;
     {
       std::lock_guard guard(lock);
       more = pacer.RunBatch(target);
+      now = clock();
+      if (frame && frames.Due(now)) frame();
     }
-    const int64_t now = clock();
     if (more) {
       next = now;  // normal speed takes up its rhythm from the end of full speed
       continue;
@@ -269,16 +299,13 @@ double Rate(uint64_t count, double periodMs);
 // One nudge of each period towards 2.45..2.55 MHz and 1.47..1.53 MHz, never leaving its bounds.
 void AdjustPeriods(Shared& shared, double freq, double freqTim);
 
-// The screen loop's frame counter and measurement state.
+// The screen loop's measurement state.
 class Meter {
  public:
   Meter(Shared& shared, int64_t now) : shared_(shared), timeStart_(now) {}
 
   // The first interval starts now (when the screen loop starts).
   void Restart(int64_t now) { timeStart_ = now; }
-
-  // Counts one frame; true on every 50th, when the label is due for a measurement.
-  bool NextFrame() { return ++frame_ % kFramesPerMeasurement == 0; }
 
   // Measures the rates since the last measurement, adjusts the periods, logs them and starts the next
   // interval. `cycles` is the computer's T-state count, `timerTicks` the shared count of timer clocks
@@ -289,11 +316,9 @@ class Meter {
 
   double Freq() const { return freq_; }
   double FreqTim() const { return freqTim_; }
-  uint64_t Frame() const { return frame_; }
 
  private:
   Shared& shared_;
-  uint64_t frame_ = 0;
   uint64_t pre_ = 0;
   uint64_t preTim_ = 0;
   double freq_ = 0;

@@ -79,9 +79,14 @@ int main(int argc, char** argv) {
   emulator::Pacer pacer(emulator::SharedState(), nanotime::Now, [&machine](uint16_t value, uint8_t kind) {
     debug::listener::BreakpointHit(machine.UnlockedComputer(), value, kind);
   });
+  // The emulator thread keeps the screen loop's 20 ms frames too, and wakes the window only for a frame
+  // that has something to draw or to measure.
+  app::ScreenWatch screen;
   std::thread emulatorThread([&] {
     pthread_setname_np(pthread_self(), "emulator");  // for top -H and scripts/measure-cpu.sh
-    emulator::RunLoop(cancel.get_token(), pacer, machine.Mutex(), machine.UnlockedComputer(), nanotime::Now);
+    emulator::RunLoop(cancel.get_token(), pacer, machine.Mutex(), machine.UnlockedComputer(), nanotime::Now, [&] {
+      if (const auto job = screen.Next(machine.UnlockedComputer()); job.Any()) window.RequestFrame(job.measure);
+    });
   });
 
   window.StartScreenLoop();

@@ -2,22 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "common/files.h"
-#include "logger/logger.h"
-
 namespace ruzoz240 {
 namespace {
 
 common::Error checkDrive(int drive) {
   if (drive < 0 || drive >= fdc::kDrives) return common::Error(fmt::format("DriveNo {} out of range", drive));
-  return {};
-}
-
-// Whether the file can be read as an image: a regular file that opens (a FIFO or a device is refused
-// at once rather than waited on).
-common::Error openable(const std::string& file) {
-  auto opened = common::files::InputFile::Open(file);
-  if (!opened) return opened.error();
   return {};
 }
 
@@ -50,13 +39,13 @@ common::Error Machine::LoadFloppy(int drive) {
 
 common::Error Machine::InsertFloppy(int drive, const std::string& file) {
   if (auto err = checkDrive(drive)) return err;
-  if (auto err = openable(file)) {
-    LOG_E("{}", err.message());
-    return err;
-  }
   auto disk = std::make_unique<fdc::Disk>();
   With([&](ComputerType& c) { *disk = c.Fdc().Sectors(drive); });
-  common::Error err = fdc::loadFloppy(*disk, file);
+  // A file that does not open (a FIFO or a device is refused at once rather than waited on) changes
+  // neither the disk nor the drive's file.
+  bool opened = false;
+  common::Error err = fdc::loadFloppy(*disk, file, opened);
+  if (!opened) return err;
   With([&](ComputerType& c) {
     c.Fdc().SetSectors(drive, *disk);
     c.Fdc().SetFloppyFile(drive, file);

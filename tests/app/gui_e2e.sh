@@ -40,14 +40,17 @@ colours=$(convert "$out/before.png" -crop 512x480+44+70 +repage -format '%k' inf
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool type --delay 60 --window "$wid" "HELLO"
-sleep 1
-import -window "$wid" "$out/after.png"
 
 # Only the machine's screen counts: the status line below it changes every second by itself.
 screen="512x480+44+70"
 convert "$out/before.png" -crop "$screen" +repage "$out/before-screen.png"
-convert "$out/after.png" -crop "$screen" +repage "$out/after-screen.png"
-changed=$(compare -metric AE "$out/before-screen.png" "$out/after-screen.png" null: 2>&1 || true)
+for _ in $(seq 1 10); do
+  sleep 0.5
+  import -window "$wid" "$out/after.png"
+  convert "$out/after.png" -crop "$screen" +repage "$out/after-screen.png"
+  changed=$(compare -metric AE "$out/before-screen.png" "$out/after-screen.png" null: 2>&1 || true)
+  [ "${changed%%.*}" -gt 0 ] && break
+done
 echo "pixels changed by typing: $changed"
 [ "${changed%%.*}" -gt 0 ] || { echo "typing changed nothing on the screen"; cat "$work/tarvel.log"; exit 1; }
 xdotool key --window "$wid" ctrl+x  # the CP/M line input drops the line typed so far
@@ -92,10 +95,14 @@ sleep 1
 line="Typing at one key a millisecond loses nothing 0123456789 ABCDE"
 [ ${#line} -eq 62 ] || { echo "the test line is ${#line} characters, not 62"; exit 1; }
 xdotool type --delay 1 --window "$wid" "$line"
-sleep 1
-import -window "$wid" "$out/typed-fast.png"
+# The program stores the line within a few tenths of a second; a loaded host may take longer.
 want=$(printf '%s' "$line" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F')
-got=$(printf 'read-memory 512 62\n' | timeout 10 nc -q 1 127.0.0.1 "$port" | tr -d '\r' | grep -oE '[0-9A-F]{124}' | head -n 1 || true)
+for _ in $(seq 1 20); do
+  sleep 0.5
+  got=$(printf 'read-memory 512 62\n' | timeout 10 nc -q 1 127.0.0.1 "$port" | tr -d '\r' | grep -oE '[0-9A-F]{124}' | head -n 1 || true)
+  [ "$got" = "$want" ] && break
+done
+import -window "$wid" "$out/typed-fast.png"
 echo "typed:    $want"
 echo "received: $got"
 [ "$got" = "$want" ] || { echo "the program did not receive the line as typed"; tail -n 20 "$work/tarvel.log"; exit 1; }

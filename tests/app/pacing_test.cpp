@@ -409,13 +409,15 @@ TEST(Measurement, PausedReadsZeroAndKeepsThePeriods) {
             "Screen size: 512x256 | Fcpu: 0.00MHz | Ftmr: 0.00MHz | Debugger: Off");
 }
 
-TEST(Measurement, EveryFiftiethFrameMeasures) {
-  emulator::Shared shared;
-  emulator::Meter meter(shared, 0);
-  std::vector<uint64_t> due;
-  for (int i = 0; i < 150; ++i)
-    if (meter.NextFrame()) due.push_back(meter.Frame());
-  EXPECT_EQ(due, (std::vector<uint64_t>{50, 100, 150}));
+TEST(Measurement, FramesFallDueEveryTwentyMillisecondsWithoutBursts) {
+  constexpr int64_t ms = 1'000'000;
+  emulator::FrameClock frames(100 * ms);
+  std::vector<int64_t> due;
+  for (int64_t t : {110, 119, 120, 120, 125, 140, 141, 160, 230, 240, 249, 250, 269, 270}) {
+    if (frames.Due(t * ms)) due.push_back(t);
+  }
+  // 230 comes after a stall: one frame, and the next a whole interval later.
+  EXPECT_EQ(due, (std::vector<int64_t>{120, 140, 160, 230, 250, 270}));
 }
 
 TEST(Measurement, LabelText) {
@@ -429,11 +431,27 @@ TEST(Measurement, LabelText) {
 
 namespace {
 
-// The loop on its own thread: batches under the lock, shared state safe to read under the same lock,
-// and a stop request ends it promptly.
+// A mutex that knows whether it is held.
+struct TrackedLock {
+  std::mutex m;
+  bool held = false;
+  void lock() {
+    m.lock();
+    held = true;
+  }
+  void unlock() {
+    held = false;
+    m.unlock();
+  }
+};
+
+// The loop on its own thread: batches under the lock, the screen loop's frames under it too, shared
+// state safe to read under the same lock, and a stop request ends it promptly.
 TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
   emulator::Shared shared;
-  std::mutex lock;
+  TrackedLock lock;
+  int frames = 0;
+  bool framesLocked = true;
   struct Counting {
     uint64_t instructions = 0, clocks = 0;
     StepResult Do() {
@@ -444,11 +462,16 @@ TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
     void Reset() {}
   } target;
   emulator::Pacer pacer(shared, nanotime::Now);
-  std::jthread loop([&](std::stop_token stop) { emulator::RunLoop(stop, pacer, lock, target, nanotime::Now); });
+  std::jthread loop([&](std::stop_token stop) {
+    emulator::RunLoop(stop, pacer, lock, target, nanotime::Now, [&] {
+      framesLocked = framesLocked && lock.held;
+      ++frames;
+    });
+  });
   for (int i = 0; i < 10'000; ++i) {
     {
       std::lock_guard guard(lock);
-      if (target.instructions > 1000 && target.clocks > 1000) break;
+      if (target.instructions > 1000 && target.clocks > 1000 && frames >= 2) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -458,6 +481,8 @@ TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
   EXPECT_GT(target.instructions, 1000u);
   EXPECT_GT(target.clocks, 1000u);
   EXPECT_EQ(shared.timerTicks, target.clocks);
+  EXPECT_GE(frames, 2);
+  EXPECT_TRUE(framesLocked);
 }
 
 // Full speed runs batch after batch without sleeping, yet a client that keeps asking for the machine

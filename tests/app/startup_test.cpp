@@ -132,4 +132,23 @@ TEST_F(StartupTest, ConfigurationOrRomThatIsNotARegularFileEndsStartUpAtOnce) {
   EXPECT_EQ(r.status, 2) << r.out;
 }
 
+// A floppy image to auto-load that is no regular file is reported and start-up goes on: a FIFO does not
+// hold it up. It ends only at the toolkit, which finds no display here.
+TEST_F(StartupTest, AnAutoLoadThatIsNotARegularFileIsReportedAndStartUpGoesOn) {
+  Write("good.bin", std::string(8192, '\0'));
+  ASSERT_EQ(::mkfifo((dir / "fifo.img").c_str(), 0600), 0);
+  fs::create_directory(dir / "sub.img");
+  Write("tarvel.yml",
+        "monitorFile: good.bin\ncpmFile: good.bin\n"
+        "fdc:\n  autoLoadB: true\n  floppyB: fifo.img\n  autoLoadC: true\n  floppyC: sub.img\n");
+  const Outcome r = RunTarvel(dir);
+  EXPECT_NE(r.status, 124) << "it hung: " << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\[D\]\[[^\]]+\]: Load Floppy content from file fifo\.img\.\n)"
+                                                  R"(.*\[E\]\[[^\]]+\]: fifo\.img: not a regular file\n)"
+                                                  R"(.*\[D\]\[[^\]]+\]: Load Floppy content from file sub\.img\.\n)"
+                                                  R"(.*\[E\]\[[^\]]+\]: sub\.img: not a regular file\n)")))
+      << r.out;
+  EXPECT_TRUE(r.out.find("display") != std::string::npos) << "start-up did not reach the toolkit: " << r.out;
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "appWindow.h"
@@ -178,7 +179,7 @@ TEST_F(WindowTest, TitleSizesAndLabel) {
   EXPECT_NEAR(display->geometry().center().y(), area.center().y(), 1);
 }
 
-TEST_F(WindowTest, FramesPaintTheMachineScreenAndEveryFiftiethUpdatesTheLabel) {
+TEST_F(WindowTest, FramesPaintTheMachineScreenAndMeasuringUpdatesTheLabel) {
   // One lit machine pixel on line 0 (wherever the scroll registers put it) shows in raster rows 0 and 1
   // of its column only.
   C().Mem().Block(3).memory.fill(0);
@@ -188,7 +189,7 @@ TEST_F(WindowTest, FramesPaintTheMachineScreenAndEveryFiftiethUpdatesTheLabel) {
   for (int x = 0; x < 512 && lit < 0; ++x)
     if (C().GetPixel(static_cast<uint16_t>(x), 0) != background) lit = x;
   ASSERT_GE(lit, 0);
-  window->ScreenFrame();
+  window->ScreenFrame(false);
   const QImage& img = window->display()->Image();
   EXPECT_EQ(img.pixel(lit, 0), C().GetPixel(static_cast<uint16_t>(lit), 0));
   EXPECT_EQ(img.pixel(lit, 1), img.pixel(lit, 0));
@@ -199,18 +200,52 @@ TEST_F(WindowTest, FramesPaintTheMachineScreenAndEveryFiftiethUpdatesTheLabel) {
   // A change of the video registers alone repaints too (the frame is redrawn only when something changed).
   const QRgb before = img.pixel(lit, 0);
   C().IOWrite(0xE1, 0x01);  // monochrome, palette 1
-  window->ScreenFrame();
+  window->ScreenFrame(false);
   EXPECT_EQ(img.pixel(lit, 0), C().GetPixel(static_cast<uint16_t>(lit), 0));
   EXPECT_NE(img.pixel(lit, 0), before);
   C().IOWrite(0xE1, 0x00);
 
-  // This test drew frames 1 and 2: the label changes on frame 50 only.
-  for (int f = 3; f < 50; ++f) window->ScreenFrame();
+  // Only a measuring frame rewrites the label.
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");
-  window->ScreenFrame();
+  window->ScreenFrame(true);
   const QRegularExpression form(
       R"(^Screen size: 512x256 \| Fcpu: \d+\.\d\dMHz \| Ftmr: \d+\.\d\dMHz \| Debugger: Off$)");
   EXPECT_TRUE(form.match(window->label()->text()).hasMatch()) << window->label()->text().toStdString();
+
+  // Requests from another thread reach the GUI thread as one frame while one waits, measuring if any
+  // of them asked to.
+  window->label()->setText("before");
+  std::thread([&] {
+    window->RequestFrame(false);
+    window->RequestFrame(true);
+    window->RequestFrame(false);
+  }).join();
+  EXPECT_EQ(window->label()->text(), "before");
+  QApplication::processEvents();
+  EXPECT_TRUE(form.match(window->label()->text()).hasMatch()) << window->label()->text().toStdString();
+}
+
+// The screen loop wakes the window for the frames in which the picture changed, and for every 50th.
+TEST_F(WindowTest, ScreenWatchDrawsChangedFramesAndMeasuresEveryFiftieth) {
+  app::ScreenWatch watch;
+  std::vector<uint64_t> drawn, measured;
+  auto frame = [&] {
+    const auto job = watch.Next(C());
+    if (job.draw) drawn.push_back(watch.Frames());
+    if (job.measure) measured.push_back(watch.Frames());
+  };
+  frame();  // the first frame always draws
+  frame();
+  C().Mem().Block(3).memory[5000] ^= 0x10;  // a pixel
+  frame();
+  frame();
+  C().IOWrite(0xE1, 0x02);  // a register alone
+  frame();
+  C().Mem().Block(2).memory[0] ^= 0xFF;  // memory that is not the screen
+  frame();
+  for (int i = 0; i < 144; ++i) frame();
+  EXPECT_EQ(drawn, (std::vector<uint64_t>{1, 3, 5}));
+  EXPECT_EQ(measured, (std::vector<uint64_t>{50, 100, 150}));
 }
 
 TEST_F(WindowTest, KeysReachTheLatch) {
@@ -524,7 +559,7 @@ TEST_F(WindowTest, ZoomGrowsTheWindowAndRepeatsEachPixel) {
   window->show();
   // A pattern in the machine's screen, so that neighbouring pixels differ.
   for (size_t i = 0; i < 16384; ++i) C().Mem().Block(3).memory[i] = static_cast<uint8_t>(i * 37 + (i >> 8));
-  window->ScreenFrame();
+  window->ScreenFrame(false);
   const QImage raster = window->display()->Image().copy();
   for (int z : {2, 3, 1}) {
     SCOPED_TRACE(z);
@@ -608,6 +643,11 @@ TEST_F(WindowTest, ScreenshotIsTheRenderedFrameInThePicturesFolder) {
   ASSERT_EQ(png.size(), QSize(512, 512));
   for (int y = 0; y < 512; ++y)
     for (int x = 0; x < 512; ++x) ASSERT_EQ(png.pixel(x, y) | 0xFF000000u, want[y * 512 + x]) << x << "," << y;
+
+  // A held F12 takes one picture, not one for each repeat.
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier, "", /*autorep=*/true);
+  QApplication::sendEvent(window.get(), &held);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "pictures"), fs::directory_iterator()), 1);
 
   // A second one within the same second does not replace the first.
   Trigger("Save screenshot");
@@ -701,6 +741,13 @@ TEST_F(WindowTest, PauseAndPowerOffAndOn) {
   QTest::keyClick(window.get(), Qt::Key_Pause);
   EXPECT_TRUE(shared.paused);
   EXPECT_EQ(C().IOPort(0x40), 0);  // the Pause key is the window's
+  // Held down, the key's repeats change nothing; nor do those of F11.
+  for (Qt::Key key : {Qt::Key_Pause, Qt::Key_F11}) {
+    QKeyEvent held(QEvent::KeyPress, key, Qt::NoModifier, "", /*autorep=*/true);
+    QApplication::sendEvent(window.get(), &held);
+  }
+  EXPECT_TRUE(shared.paused);
+  EXPECT_FALSE(window->isFullScreen());
 
   // Power off and on: RAM as at start-up, the serial line holding its text again, the disks kept.
   C().IOWrite(0xC3, 0x80);

@@ -1,5 +1,6 @@
 #include "ruzoz240/machine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -161,9 +162,14 @@ TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
   // is refused at once instead of waiting for a writer.
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   for (const std::string& bad : {dir.file("missing.img"), dir.path().string(), dir.file("fifo")}) {
-    EXPECT_TRUE(machine.InsertFloppy(1, bad)) << bad;
+    LogCapture log;
+    const common::Error err = machine.InsertFloppy(1, bad);
+    ASSERT_TRUE(err) << bad;
     EXPECT_EQ(machine.Drive(1).file, other);
     EXPECT_EQ(sectors(1)[1][0], 0x6B);
+    // The load's own lines: which file, then why it did not open.
+    EXPECT_THAT(log.Messages(),
+                ::testing::ElementsAre("D: Load Floppy content from file " + bad + ".", "E: " + err.message()));
   }
 
   // A short image loads what it holds, as the toolbar's load does, and becomes the drive's file.

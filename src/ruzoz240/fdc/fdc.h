@@ -138,6 +138,8 @@ std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf);
 // and refuses anything but a regular file; a save writes a temporary file beside the target and renames
 // it over the target only once every byte is on disk, so a failed save leaves the old image as it was.
 common::Error loadFloppy(Disk& sectors, const std::string& fileName);
+// The same; `opened` tells whether the file could be opened at all (when not, the records are untouched).
+common::Error loadFloppy(Disk& sectors, const std::string& fileName, bool& opened);
 common::Error saveFloppy(const Disk& sectors, const std::string& fileName,
                          const common::files::WriteOps& ops = common::files::DefaultWriteOps());
 

@@ -18,8 +18,14 @@ constexpr size_t kChunk = 64 * 1024;
 // A file longer than the disk's records is read only as far as they reach; a shorter one fills the
 // records it covers and ends with the end-of-file error.
 common::Error loadFloppy(Disk& sectors, const std::string& fileName) {
+  bool opened = false;
+  return loadFloppy(sectors, fileName, opened);
+}
+
+common::Error loadFloppy(Disk& sectors, const std::string& fileName, bool& opened) {
   LOG_D("Load Floppy content from file {}.", fileName);
   auto file = files::InputFile::Open(fileName);
+  opened = file.has_value();
   if (!file) {
     LOG_E("{}", file.error().message());
     return file.error();

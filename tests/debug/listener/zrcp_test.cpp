@@ -385,11 +385,11 @@ TEST_F(ZrcpTest, StepOverRunsBlockInstructionsAndCalls) {
 // notice follows that the client would take for the reply to its next command.
 TEST_F(ZrcpTest, StepsThatTripABreakpointAnswerOnce) {
   // The register line of the machine below, as it stands before and after the LD (9000h),A at 0100h.
-  auto line = [](std::string_view pc, std::string_view r) {
+  auto line = [](std::string_view pc, std::string_view r, std::string_view sp = "ffff") {
     return fmt::format(
-        "PC={} SP=ffff AF=ffff BC=0000 HL=0000 DE=0000 IX=0000 IY=0000 AF'=0000 BC'=0000 HL'=0000 DE'=0000 I=00 "
+        "PC={} SP={} AF=ffff BC=0000 HL=0000 DE=0000 IX=0000 IY=0000 AF'=0000 BC'=0000 HL'=0000 DE'=0000 I=00 "
         "R={}  F=SZ5H3PNC F'=-------- MEMPTR=ff01 IM0 IFF-- VPS: 0 {}",
-        pc, r, kMMU);
+        pc, sp, r, kMMU);
   };
   const std::string after = line("0103", "01");
   auto c = Connect();
@@ -425,10 +425,11 @@ TEST_F(ZrcpTest, StepsThatTripABreakpointAnswerOnce) {
     Text(*c, "write-memory-raw 512 320090C9");  // LD (9000h),A; RET
     Text(*c, "set-membreakpoint 9000h 2 1");
     Text(*c, "set-register PC=256");
-    const std::string hit = Text(*c, "cpu-step-over");
-    EXPECT_TRUE(hit.starts_with("Breakpoint fired: MEM[9000] W\nPC=0203 SP=fffd ")) << hit;
-    EXPECT_TRUE(hit.ends_with("\n  0203 RET")) << hit;
-    EXPECT_TRUE(Text(*c, "get-registers").starts_with("PC=0203 SP=fffd "));
+    // The CALL's 17 T-states count; the stopped write's do not.
+    const std::string inside = line("0203", "03", "fffd");
+    EXPECT_EQ(Cmd(*c, "cpu-step-over"),
+              "Breakpoint fired: MEM[9000] W\n" + inside + " TSTATES: 30\n  0203 RET" + std::string(kPromptStep));
+    EXPECT_EQ(Cmd(*c, "get-registers"), inside + std::string(kPromptStep));
     EXPECT_EQ(c->Drain(50ms), "");
   }
 }
