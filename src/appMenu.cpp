@@ -213,6 +213,7 @@ void MainWindow::Paste() {
 void MainWindow::PasteText(const QString& text) {
   const std::u32string chars = text.toStdU32String();
   const size_t taken = machine_.With([&](ruzoz240::ComputerType& c) { return c.PutText(chars); });
+  shared_.waker.Wake();
   if (taken < chars.size()) {
     overlay()->Show(QString("The key queue is full: %1 of %2 characters pasted").arg(taken).arg(chars.size()));
   }

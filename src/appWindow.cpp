@@ -312,6 +312,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
     machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    shared_.waker.Wake();
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -322,6 +323,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   }
   const auto rune = static_cast<char32_t>(text[0]);
   machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+  shared_.waker.Wake();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

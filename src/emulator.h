@@ -22,6 +22,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace emulator {
 
@@ -39,10 +40,12 @@ inline constexpr int64_t kMaxTimerClkPeriod = 580;
 inline constexpr int64_t kCpuTickCostNs = 179;
 inline constexpr int64_t kTimerClkCostNs = 107;
 
-// One batch every 5 ms at normal speed. A key press, a remote step request or a timer request waits at
-// most that long for the machine to see it, a quarter of a 20 ms frame, while the wake-ups (each costs a
-// few tens of microseconds of host time on a virtual machine) stay at 200 a second.
-inline constexpr int64_t kWakeIntervalNs = 5'000'000;
+// One batch every 10 ms at normal speed: 100 wake-ups a second, each of which costs a few tens of
+// microseconds of host time on a virtual machine. A key press does not wait for the next one: it wakes
+// the loop (Waker), so the machine sees it at once. The remote debugger's steps run on the client's own
+// thread, and the timer's requests fall due in the machine's time, which batches keep exactly; neither
+// waits for a wake-up.
+inline constexpr int64_t kWakeIntervalNs = 10'000'000;
 inline constexpr int64_t kMaxCatchUpNs = 20'000'000;  // a stall is not repaid beyond this
 // Host time one full-speed batch runs for: a thread that asks for the machine meanwhile waits at most
 // this long, and then its turn among the other waiters.
@@ -53,6 +56,30 @@ inline constexpr int kFullSpeedClockEvery = 256;  // instructions between clock 
 inline constexpr int kFramesPerMeasurement = 50;
 // The screen loop's frame: the window is brought up to date at most this often.
 inline constexpr int64_t kFrameIntervalNs = 20'000'000;
+
+// Lets another thread cut the emulator loop's sleep short, for input the machine should see at once.
+class Waker {
+ public:
+  // Any thread: the sleep under way, or else the next one, ends now.
+  void Wake() {
+    {
+      std::lock_guard guard(mutex_);
+      woken_ = true;
+    }
+    cv_.notify_one();
+  }
+  // Sleeps for `ns` nanoseconds, or until woken or stopped; true when woken.
+  bool SleepFor(std::stop_token stop, int64_t ns) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, stop, std::chrono::nanoseconds(ns), [this] { return woken_; });
+    return std::exchange(woken_, false);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any cv_;
+  bool woken_ = false;
+};
 
 // Values shared by the emulator loop, the screen loop and the toolbar.
 struct Shared {
@@ -66,6 +93,7 @@ struct Shared {
   // written under the machine lock. The counts only move in batches, so the measurement reads its time
   // from here rather than from the clock.
   std::atomic<int64_t> batchTime{0};
+  Waker waker;  // the window wakes the emulator loop with a key press
 };
 
 // The process's one set of shared values.
@@ -94,6 +122,7 @@ class Pacer {
   bool RunBatch(Target& target);
 
   uint64_t CpuTicks() const { return cpuTicks_; }
+  Waker& LoopWaker() { return shared_.waker; }
   uint64_t NextTick() const { return nextTick_; }
 
  private:
@@ -268,9 +297,8 @@ template <class Target, class Lock>
 void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, const Clock& clock,
              const FrameCall& frame = {}) {
   pacer.Start();
-  std::mutex sleepMutex;
-  std::condition_variable_any wake;
   int64_t next = clock();
+  bool woken = false;
   FrameClock frames(next);
   while (!stop.stop_requested()) {
     bool more = false;
@@ -285,10 +313,10 @@ void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, con
       next = now;  // normal speed takes up its rhythm from the end of full speed
       continue;
     }
-    next += kWakeIntervalNs;
+    // A batch run early for a wake-up leaves the rhythm as it was: the planned one still comes.
+    if (!woken) next += kWakeIntervalNs;
     if (next < now + kMinRestNs) next = now + kMinRestNs;
-    std::unique_lock sleepLock(sleepMutex);
-    wake.wait_for(sleepLock, stop, std::chrono::nanoseconds(next - now), [] { return false; });
+    woken = pacer.LoopWaker().SleepFor(stop, next - now);
   }
 }
 

@@ -1,9 +1,11 @@
 // The pacing rules with an injected clock: the batched loop must keep the one-tick-at-a-time model.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -487,6 +489,29 @@ TEST(PacingLoop, RunsBatchesUnderTheLockUntilStopped) {
 
 // Full speed runs batch after batch without sleeping, yet a client that keeps asking for the machine
 // lock gets it every time.
+// A key press cuts the loop's sleep short, whether it comes during the sleep or just before it; a stop
+// ends the sleep too, and a later sleep is not cut short by a wake-up already taken. Each sleep here is
+// a minute long, so a wake-up that went missing shows as a test that never ends.
+TEST(PacingLoop, AWakeUpEndsTheSleepAtOnce) {
+  constexpr int64_t minute = 60'000'000'000;
+  emulator::Waker waker;
+  std::stop_source stop;
+  waker.Wake();
+  EXPECT_TRUE(waker.SleepFor(stop.get_token(), minute));  // woken before it slept
+  EXPECT_FALSE(waker.SleepFor(stop.get_token(), 1'000'000));
+  std::jthread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waker.Wake();
+  });
+  EXPECT_TRUE(waker.SleepFor(stop.get_token(), minute));
+  presser.join();
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop.request_stop();
+  });
+  EXPECT_FALSE(waker.SleepFor(stop.get_token(), minute));
+}
+
 TEST(PacingLoop, FullSpeedKeepsRunningAndLetsAClientIn) {
   emulator::Shared shared;
   shared.fullSpeed = true;
