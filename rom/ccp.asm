@@ -33,14 +33,7 @@ CCP:    LD SP,MONSTK
         JR C,CC1
         AND 0F0h        ; a drive that does not exist: A
 CC1:    LD (0004h),A
-        RRCA
-        RRCA
-        RRCA
-        RRCA
-        AND 0Fh
-        LD E,A
-        LD C,32
-        CALL BDOS
+        CALL SETUSR
         LD C,13
         CALL BDOS
 
@@ -48,15 +41,7 @@ CPROMPT:
         LD SP,MONSTK
         CALL B_HOME     ; nothing of the disks waits in the BIOS while the prompt does
         CALL SELCUR
-        LD A,(0004h)    ; a program may have left another user and DMA address behind
-        RRCA
-        RRCA
-        RRCA
-        RRCA
-        AND 0Fh
-        LD E,A
-        LD C,32
-        CALL BDOS
+        CALL SETUSR     ; a program may have left another user and DMA address behind
         LD DE,TBUF
         LD C,26
         CALL BDOS
@@ -178,6 +163,17 @@ SELCUR: LD A,(0004h)
         AND 0Fh
         LD E,A
         LD C,14
+        JP BDOS
+
+; The user at 0004h given to the BDOS.
+SETUSR: LD A,(0004h)
+        RRCA
+        RRCA
+        RRCA
+        RRCA
+        AND 0Fh
+        LD E,A
+        LD C,32
         JP BDOS
 
 ; The command word and "?".
