@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -394,12 +393,6 @@ TEST_F(WindowTest, FloppyActionsShowTheirErrorsOverTheWindow) {
   EXPECT_EQ(errors.size(), 2u);
 }
 
-// The bytes of a file.
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(WindowTest, ContextMenuListsTheDrivesAndItsActions) {
   std::unique_ptr<QMenu> menu(window->NewContextMenu(window.get()));
   const QStringList want{"B: (no file)",
@@ -459,14 +452,14 @@ TEST_F(WindowTest, DiskActionsInsertSaveAsAndMakeBlankDisks) {
     return disk;
   }());
   Action("Save drive B: to its image file")->trigger();
-  EXPECT_EQ(ReadAll(dir.path() / "game.img")[0], 0x55);
+  EXPECT_EQ(testsupport::ReadFile(dir.path() / "game.img")[0], 0x55);
 
   // Save as: another file, which then is B's.
   chosenFile = QString::fromStdString(dir.file("copy.img"));
   Trigger("Save B: as…");
   EXPECT_EQ(fileTitles.back(), "Save B: as");
   EXPECT_EQ(Message(), "Saved B: to copy.img");
-  EXPECT_EQ(ReadAll(dir.path() / "copy.img"), ReadAll(dir.path() / "game.img"));
+  EXPECT_EQ(testsupport::ReadFile(dir.path() / "copy.img"), testsupport::ReadFile(dir.path() / "game.img"));
   EXPECT_EQ(machine->Drive(0).file, dir.file("copy.img"));
 
   // New blank disk: a file and then a drive are asked for.
@@ -474,7 +467,7 @@ TEST_F(WindowTest, DiskActionsInsertSaveAsAndMakeBlankDisks) {
   chosenDrive = 1;
   Trigger("New blank disk…");
   EXPECT_EQ(driveQuestions, 1);
-  EXPECT_EQ(ReadAll(dir.path() / "blank.img"), std::vector<uint8_t>(737'280, 0xE5));
+  EXPECT_EQ(testsupport::ReadFile(dir.path() / "blank.img"), std::vector<uint8_t>(737'280, 0xE5));
   EXPECT_EQ(machine->Drive(1).file, dir.file("blank.img"));
   EXPECT_EQ(Message(), "New blank disk blank.img in C:");
 
@@ -838,8 +831,7 @@ TEST_F(SettingsTest, ChecksEditTheCopyOnlyAndNothingIsWritten) {
   }
   EXPECT_TRUE(conf.Debugger.Enabled);
   EXPECT_TRUE(conf.FDC.AutoLoadB);
-  std::ifstream in("tarvel.yml");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  EXPECT_EQ(testsupport::ReadFile<std::string>("tarvel.yml"), text);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   fs::current_path(old);
 }
@@ -847,8 +839,7 @@ TEST_F(SettingsTest, ChecksEditTheCopyOnlyAndNothingIsWritten) {
 // The run folder's default configuration shows in the dialog with nothing marked invalid, and carries no
 // keys that nothing reads.
 TEST_F(SettingsTest, TheShippedConfigurationIsValidInTheDialog) {
-  std::ifstream in(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const auto text = testsupport::ReadFile<std::string>(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find("logFile"), std::string::npos);
   EXPECT_EQ(text.find("logLevel"), std::string::npos);

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,11 +24,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -142,14 +135,14 @@ TEST_F(ReplaceTest, AFailureAtAnyStepLeavesTheOldFileByteIdentical) {
   ASSERT_FALSE(ReplaceFile(target, fresh, 0644, counting.ops()));
   const int steps = counting.calls();
   ASSERT_EQ(steps, 1 + 4 + 3);  // open, four short writes, sync, close, rename
-  ASSERT_EQ(Slurp(target), fresh);
+  ASSERT_EQ(testsupport::ReadFile<std::string>(target), fresh);
   for (int k = 0; k < steps; ++k) {
     testsupport::WriteFile(target, old);
     testsupport::FailingWriteOps f(k, 700);
     const Error err = ReplaceFile(target, fresh, 0644, f.ops());
     ASSERT_TRUE(err) << "step " << k;
     EXPECT_THAT(err.message(), HasSubstr(target)) << k;
-    EXPECT_EQ(Slurp(target), old) << "step " << k << ": " << err.message();
+    EXPECT_EQ(testsupport::ReadFile<std::string>(target), old) << "step " << k << ": " << err.message();
     EXPECT_THAT(Entries(dir.path()), ElementsAre("disk.img")) << "step " << k << " left its temporary";
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
   }
@@ -157,7 +150,7 @@ TEST_F(ReplaceTest, AFailureAtAnyStepLeavesTheOldFileByteIdentical) {
 
 TEST_F(ReplaceTest, PermissionsAreKeptAndNewFilesFollowTheUmask) {
   ASSERT_FALSE(ReplaceFile(target, fresh, 0644));
-  EXPECT_EQ(Slurp(target), fresh);
+  EXPECT_EQ(testsupport::ReadFile<std::string>(target), fresh);
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
   const mode_t mask = ::umask(027);
   const std::string created = dir.file("new.json");
@@ -189,7 +182,7 @@ TEST_F(ReplaceTest, RefusesWhatItMustNotReplace) {
   }
   if (::geteuid() != 0) {  // root may write anything
     EXPECT_THAT(ReplaceFile(dir.file("ro"), fresh, 0644).message(), StartsWith("open " + d + "/ro: Permission"));
-    EXPECT_EQ(Slurp(dir.file("ro")), old);
+    EXPECT_EQ(testsupport::ReadFile<std::string>(dir.file("ro")), old);
   }
   EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
 }
@@ -199,7 +192,7 @@ TEST_F(ReplaceTest, ThroughASymbolicLinkTheNamedFileIsReplacedAndTheLinkStays) {
   fs::create_symlink(target, link);
   ASSERT_FALSE(ReplaceFile(link, fresh, 0644));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Slurp(target), fresh);
+  EXPECT_EQ(testsupport::ReadFile<std::string>(target), fresh);
 }
 
 TEST_F(ReplaceTest, StaleTemporariesOfDeadProcessesAreSweptOthersStay) {
@@ -219,7 +212,7 @@ TEST_F(ReplaceTest, StaleTemporariesOfDeadProcessesAreSweptOthersStay) {
   ASSERT_FALSE(open->Commit());
 
   EXPECT_THAT(Entries(dir.path()), ElementsAre(liveTemp, ".disk.img.tmp-junk", otherFile, "disk.img"));
-  EXPECT_EQ(Slurp(target), fresh);
+  EXPECT_EQ(testsupport::ReadFile<std::string>(target), fresh);
 }
 
 TEST_F(ReplaceTest, ADroppedReplacementRemovesItsTemporary) {
@@ -229,7 +222,7 @@ TEST_F(ReplaceTest, ADroppedReplacementRemovesItsTemporary) {
     ASSERT_FALSE(r->Write(fresh.data(), 10));
   }
   EXPECT_THAT(Entries(dir.path()), ElementsAre("disk.img"));
-  EXPECT_EQ(Slurp(target), old);
+  EXPECT_EQ(testsupport::ReadFile<std::string>(target), old);
 }
 
 }  // namespace

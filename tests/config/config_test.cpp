@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "logger/logger.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -125,8 +124,7 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
 
 // The run folder's configuration starts the remote debugger with labelled stack words.
 TEST(ConfigTest, TheShippedFileReads) {
-  std::ifstream in(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto text = testsupport::ReadFile<std::string>(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
   auto c = config::ParseConfig(text);
   ASSERT_TRUE(c.has_value()) << c.error().message();
   EXPECT_EQ(c->MonitorFile, "rom/MON_v5.bin");

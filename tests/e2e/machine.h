@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/video.h"
+#include "support/temp_dir.h"
 
 namespace e2e {
 
@@ -29,10 +29,7 @@ inline constexpr size_t kFontOffset = 0x1C00;
 inline constexpr uint64_t kSecond = 2'500'000;     // T-states of one emulated second
 inline constexpr uint64_t kFrame = kSecond / 100;  // how often the screen is read while waiting
 
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 class Machine {
  public:

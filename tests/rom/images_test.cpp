@@ -14,13 +14,11 @@
 #include <vector>
 
 #include "resources/resources.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 const std::string kRun = TARVEL_BINARY_DIR "/run/rom/";
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,11 +108,6 @@ TEST_F(LockTest, FloppyRoundTripOutsideTheLock) {
   EXPECT_TRUE(machine.LoadFloppy(1));  // no image file for drive C
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Writes one 512-byte sector of `fill` through the controller's ports, as the software does.
 void WriteSector(ComputerType& c, int drive, uint8_t sector, uint8_t fill) {
   c.IOWrite(0x25, drive == 0 ? 0x04 : 0x00);
@@ -148,15 +141,15 @@ TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
   image.assign(512, 0x5A);
   image.resize(fdc::kDiskBytes, 0x11);
   image[5 * 512] = 0x77;
-  EXPECT_EQ(ReadAll(mine), image);
+  EXPECT_EQ(testsupport::ReadFile(mine), image);
 
   // Save as: the other file gets the disk and becomes the drive's file.
   machine.With([](ComputerType& c) { WriteSector(c, 1, 2, 0x6B); });
   ASSERT_FALSE(machine.SaveFloppyAs(1, other));
   EXPECT_EQ(machine.Drive(1).file, other);
   EXPECT_FALSE(machine.Drive(1).modified);
-  EXPECT_EQ(ReadAll(other)[512], 0x6B);
-  EXPECT_EQ(ReadAll(mine)[512], 0x11);
+  EXPECT_EQ(testsupport::ReadFile(other)[512], 0x6B);
+  EXPECT_EQ(testsupport::ReadFile(mine)[512], 0x11);
 
   // A file that cannot be read as an image changes nothing: not the disk, not the drive's file. A FIFO
   // is refused at once instead of waiting for a writer.
@@ -182,7 +175,7 @@ TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
 
   // A new blank disk: the file holds 737,280 bytes of E5h and is in the drive.
   ASSERT_FALSE(machine.NewBlankFloppy(0, dir.file("blank.img")));
-  EXPECT_EQ(ReadAll(dir.file("blank.img")), std::vector<uint8_t>(fdc::kDiskBytes, 0xE5));
+  EXPECT_EQ(testsupport::ReadFile(dir.file("blank.img")), std::vector<uint8_t>(fdc::kDiskBytes, 0xE5));
   EXPECT_EQ(machine.Drive(0).file, dir.file("blank.img"));
   EXPECT_EQ(sectors(0)[1439], std::vector<uint8_t>(512, 0xE5));
   EXPECT_TRUE(machine.NewBlankFloppy(0, dir.file("no/such/folder/x.img")));

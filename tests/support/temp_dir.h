@@ -1,13 +1,16 @@
 #pragma once
-// A fresh directory under the system's temporary folder, removed with the object, and a whole-file
-// writer for the files tests put in it.
+// A fresh directory under the system's temporary folder, removed with the object, and whole-file
+// writing and reading for the files tests put in it or look at.
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -36,6 +39,13 @@ template <class Bytes>
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(std::data(bytes)), static_cast<std::streamsize>(std::size(bytes)));
+}
+
+// The whole file, as bytes or (ReadFile<std::string>) as text; empty when it does not open.
+template <class Bytes = std::vector<uint8_t>>
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace testsupport

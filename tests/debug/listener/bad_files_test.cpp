@@ -126,23 +126,19 @@ TEST_F(BadFiles, EveryReaderRefusesWhatItCannotUseAtOnceAndChangesNothing) {
   const std::array<Consumer, 5> consumers{configuration, rom, floppy, snapshotLoad, loadBinary};
 
   const std::string notRegular = "{p}: not a regular file";
+  // What every consumer says of a path that is no regular file.
+  const std::array<std::string, 5> refused{"Can not open config file: " + notRegular, notRegular, notRegular,
+                                           "Error load snapshot: " + notRegular,
+                                           "ERROR loading file / E: Error reading file: " + notRegular};
   struct Row {
     std::string path;  // in the temporary folder unless absolute
     std::array<std::string, 5> expect;
   };
   const std::vector<Row> rows = {
-      {"dir",
-       {"Can not open config file: " + notRegular, notRegular, notRegular, "Error load snapshot: " + notRegular,
-        "ERROR loading file / E: Error reading file: " + notRegular}},
-      {"link-to-dir",
-       {"Can not open config file: " + notRegular, notRegular, notRegular, "Error load snapshot: " + notRegular,
-        "ERROR loading file / E: Error reading file: " + notRegular}},
-      {"fifo",
-       {"Can not open config file: " + notRegular, notRegular, notRegular, "Error load snapshot: " + notRegular,
-        "ERROR loading file / E: Error reading file: " + notRegular}},
-      {"/dev/zero",
-       {"Can not open config file: " + notRegular, notRegular, notRegular, "Error load snapshot: " + notRegular,
-        "ERROR loading file / E: Error reading file: " + notRegular}},
+      {"dir", refused},
+      {"link-to-dir", refused},
+      {"fifo", refused},
+      {"/dev/zero", refused},
       {"empty",
        {"ok", "ROM image {p} holds 0 bytes, at least 8192 are needed", "EOF",
         "Error load snapshot: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "ruzoz240/fdc/fdc.h"
 #include "support/failing_ops.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace ruzoz240::fdc {
 namespace {
@@ -35,10 +35,7 @@ void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 std::vector<uint8_t> Flatten(const Disk& d) {
   std::vector<uint8_t> out;
