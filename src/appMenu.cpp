@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -79,8 +80,9 @@ void MainWindow::installFileChoosers() {
 QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   QString folder;  // where the dialogs start: beside drive B's file, or C's
+  std::array<ruzoz240::Machine::DriveState, 2> drives;
   for (int drive = 0; drive < 2; ++drive) {
-    const auto state = machine_.Drive(drive);
+    const auto& state = drives[static_cast<size_t>(drive)] = machine_.Drive(drive);
     QString text =
         QString("%1: %2")
             .arg(driveLetter(drive))
@@ -100,7 +102,7 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   }
   for (int drive = 0; drive < 2; ++drive) {
     const QString title = QString("Save %1: as").arg(driveLetter(drive));
-    const QString current = fromLocal(machine_.Drive(drive).file);
+    const QString current = fromLocal(drives[static_cast<size_t>(drive)].file);
     connect(menu->addAction(title + "…"), &QAction::triggered, this, [this, drive, title, current, folder] {
       const QString file = chooseFile(title, current.isEmpty() ? folder : current, true);
       if (!file.isEmpty()) SaveDiskAs(drive, file);
