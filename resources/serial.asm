@@ -4,7 +4,7 @@
 
 START:  LD SP,STACK
         CALL PRINTI
-        DB 12,"Tarvel typewriter",13,10
+        DB 1Ah,"Tarvel typewriter",13,10
         DB "Loaded over the serial line as Intel HEX, running at 0100h.",13,10,13,10
         DB "The console font:",13,10,'$'
         ; 20h-7Fh, then the Cyrillic capitals E0h-FFh, sixteen to a row

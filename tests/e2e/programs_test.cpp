@@ -219,8 +219,8 @@ TEST_F(Programs, PaletteAndScrollDemoRunsAndRestoresTheConsole) {
   m.Type("G 100\r");
   // Eight rows up, the ninth line of text is at the top.
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().vShift == 64; })) << m.Screen();
-  EXPECT_EQ(m.Rows()[0], "Line 9: the screen is 512 x 256 pixels, 64 x 32 characters");
-  EXPECT_EQ(m.Rows()[23], "Line 32: the screen is 512 x 256 pixels, 64 x 32 characters") << m.Screen();
+  EXPECT_EQ(m.Rows()[0], "Line 9: the screen is 512 x 256 pixels, 80 x 32 characters");
+  EXPECT_EQ(m.Rows()[23], "Line 32: the screen is 512 x 256 pixels, 80 x 32 characters") << m.Screen();
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().colorMode; }, 60 * kSecond));
   EXPECT_EQ(m.C().VideoRegisters().vShift, 0);  // the scrolling put it back
   // the bars were drawn into the displayed block
