@@ -307,22 +307,27 @@ SETST:  LD (TSTATE),HL
         JP CO_END
 
 ; ---- escape sequences ----
-; A byte within a sequence: ESC starts a new one, CAN (^X) and SUB (^Z) end it, other control codes
-; act as usual and the sequence goes on; DEL is ignored. The rest goes to the sequence's state.
-CO_SEQ: LD A,C
+; A byte within a sequence goes to the sequence's state. Most states first pass it through SQCTL.
+CO_SEQ: LD HL,(TSTATE)
+        LD A,C
+        JP (HL)
+
+; ESC starts a new sequence, CAN (^X) and SUB (^Z) end it, other control codes act as usual and the
+; sequence goes on, DEL is ignored: for those SQCTL does not return to the state. Other bytes: returns.
+SQCTL:  CP 7Fh
+        JR Z,SQ_DEL
+        CP ' '
+        RET NC
+        POP HL
         CP 1Bh
         JR Z,C_ESC
-        CP ' '
-        JR NC,SQ1
         CP 18h
         JR Z,SQ_END
         CP 1Ah
         JR Z,SQ_END
         JP CO_CTL
-SQ1:    CP 7Fh
-        JP Z,CO_END
-        LD HL,(TSTATE)
-        JP (HL)
+SQ_DEL: POP HL
+        JP CO_END
 SQ_END: LD HL,0
         JR SETST
 
@@ -332,25 +337,29 @@ SQDONE: LD HL,0
         RET
 
 ; After ESC.
-ST_ESC: CALL SQDONE
+ST_ESC: CALL SQCTL
+        CALL SQDONE
         LD HL,ESCTAB
         CALL DISPATCH
         CP 30h
         JP NC,CO_END    ; a final byte the console does not know: the sequence is swallowed
         LD HL,ST_INT    ; an intermediate byte: swallowed up to the final one
         JR SETST
-ST_INT: CP 30h
+ST_INT: CALL SQCTL
+        CP 30h
         JP C,CO_END
         JR SQ_END
 
 ; ESC = row col (ADM-3A, Kaypro) and ESC Y row col (VT52): both +32.
 E_ADDR: LD HL,ST_ROW
         JR SETST
-ST_ROW: SUB ' '
+ST_ROW: CALL SQCTL
+        SUB ' '
         LD (TPAR1),A
         LD HL,ST_COL
         JR SETST
-ST_COL: CALL SQDONE
+ST_COL: CALL SQCTL
+        CALL SQDONE
         SUB ' '
         LD E,A
         LD A,(TPAR1)
@@ -363,7 +372,7 @@ ST_COL: CALL SQDONE
 E_B:    LD HL,ST_B
         JR SETST
 E_C:    LD HL,ST_C
-        JR SETST
+        JP SETST
 ST_B:   CALL SQDONE
         SUB '0'
         CP 10
@@ -399,13 +408,15 @@ E_X:    LD HL,ST_X
         JP SETST
 E_Y:    LD HL,ST_Y
         JP SETST
-ST_X:   CALL SQDONE
+ST_X:   CALL SQCTL
+        CALL SQDONE
         CP '5'
         JP NZ,CO_END
 A_CUROFF:
         LD A,1
         JR SETCV
-ST_Y:   CALL SQDONE
+ST_Y:   CALL SQCTL
+        CALL SQDONE
         CP '5'
         JP NZ,CO_END
 A_CURON:
@@ -460,7 +471,8 @@ E_CSI:  XOR A
         LD (TSGR),A
         LD HL,ST_CSI
         JP SETST
-ST_CSI: SUB '0'
+ST_CSI: CALL SQCTL
+        SUB '0'
         CP 10
         JR NC,CS_NOD
         LD B,A          ; a digit: TVAL = TVAL * 10 + digit, at most 255

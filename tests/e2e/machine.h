@@ -186,15 +186,35 @@ class Machine {
   }
   static constexpr uint64_t kInverted = 0x3F3F3F3F3F3F3F3Full;
 
+  // The glyph of a code as a cell of Cell().
+  uint64_t Glyph(uint8_t code) const {
+    uint64_t cell = 0;
+    for (int i = 0; i < 8; ++i) cell |= uint64_t{font_[8 * code + i]} << (8 * i);
+    return cell;
+  }
+
   std::string Screen() {
     std::string text;
     for (const auto& row : Rows()) text += row + "\n";
     return text;
   }
 
-  uint8_t Peek(uint16_t address) { return computer_->MemRead(address); }
+  // The programs' memory: below C000h the RAM blocks 0-2 that configuration 00h shows, whatever the
+  // processor has mapped at the moment (the console maps the text screen while it draws); above, what
+  // the processor sees.
+  uint8_t Peek(uint16_t address) {
+    return address < 0xC000 ? computer_->Mem().Block(address >> 14).memory[address & 0x3FFF]
+                            : computer_->MemRead(address);
+  }
   void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) computer_->MemWrite(address++, b);
+    for (uint8_t b : bytes) {
+      if (address < 0xC000) {
+        computer_->Mem().Block(address >> 14).memory[address & 0x3FFF] = b;
+      } else {
+        computer_->MemWrite(address, b);
+      }
+      ++address;
+    }
   }
 
   const std::vector<uint8_t>& Font() const { return font_; }
@@ -227,11 +247,7 @@ class Machine {
     for (int code = 0x20; code < 0x80; ++code) codes.push_back(code);
     for (int code : {0xA3, 0xB3}) codes.push_back(code);
     for (int code = 0xC0; code < 0x100; ++code) codes.push_back(code);
-    for (int code : codes) {
-      uint64_t cell = 0;
-      for (int i = 0; i < 8; ++i) cell |= uint64_t{font_[8 * code + i]} << (8 * i);
-      glyphs_.emplace(cell, static_cast<char>(code));
-    }
+    for (int code : codes) glyphs_.emplace(Glyph(static_cast<uint8_t>(code)), static_cast<char>(code));
   }
 
   debug::Debugger debugger_;
