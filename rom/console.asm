@@ -1164,12 +1164,11 @@ CURHIDE:
 ; full: then nothing is taken, so a key stays in the latch with its request pending until there is
 ; room. A read acknowledges the highest pending request only (the timer's is above the key's).
 POLL:   PUSH HL
-        LD HL,KHEAD
-        LD A,(HL)
+        LD HL,(KHEAD)   ; L = KHEAD, H = KTAIL
+        LD A,L
         INC A
         AND KMASK
-        INC HL
-        CP (HL)
+        CP H
         JR Z,PL_END
 PL1:    IN A,(P_IRR)
         CP 10h
@@ -1219,9 +1218,9 @@ CONST:  CALL POLL
 ; A = the key waiting, carry clear, without taking it; carry set when none is.
 KPEEK:  CALL POLL
         PUSH HL
-        LD A,(KTAIL)
-        LD HL,KHEAD
-        CP (HL)
+        LD HL,(KHEAD)
+        LD A,H
+        CP L
         SCF
         JR Z,KK1
         ADD A,KRING & 0FFh
@@ -1284,9 +1283,13 @@ VIDREGS:
         OUT (P_MCFG),A
         RET
 
-; A warm start: the cursor taken off the screen if a reset came while it was shown, no half-read
+; A warm start: the text screen shown again as the console left it (a program may have shown another
+; block or scrolled), the cursor taken off the screen if a reset came while it was shown, no half-read
 ; escape sequence, normal video, the cursor shown while waiting.
-TRESET: CALL CURHIDE
+TRESET: CALL VIDREGS
+        LD A,(VSH)
+        OUT (P_VSCRL),A
+        CALL CURHIDE
         LD HL,0
         LD (TSTATE),HL
         XOR A
@@ -1309,11 +1312,9 @@ VIDINIT:
         LD (SAVATT),A
         JP CLS
 
-; After a program (or a reset): the text screen back as the console left it, and TRESET.
+; After a program (or a reset), on the way to the monitor's prompt: the cursor kept on the screen, and
+; TRESET.
 VIDRESTORE:
-        CALL VIDREGS
-        LD A,(VSH)
-        OUT (P_VSCRL),A
         LD A,(CURX)
         CP COLS+1
         JR C,VR1

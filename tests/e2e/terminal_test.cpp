@@ -2,6 +2,7 @@
 // the ADM-3A/Kaypro, VT52/H19 and ANSI terminals, and the test reads the cells back from video memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -335,6 +336,26 @@ TEST_F(Terminal, TheCursorBlinksWhileWaitingUnlessHidden) {
     EXPECT_EQ(m.Peek(0x0184), 'k');
     EXPECT_EQ(m.Cell(0, 2), 0u) << "the cursor is taken off when the key comes";
   }
+}
+
+// A program that shows another block, scrolls and turns reverse video on, then ends: the CP/M prompt
+// comes back on the text screen in normal video.
+TEST(TerminalWarmStart, ShowsTheTextScreenAgain) {
+  Machine m;
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  // LD A,40h; OUT (0E1h),A; OUT (0C0h),A; LD E,ESC; LD C,2; CALL 5; LD E,'p'; LD C,2; CALL 5; JP 0
+  const std::vector<uint8_t> program = {0x3E, 0x40, 0xD3, 0xE1, 0xD3, 0xC0, 0x1E, 0x1B, 0x0E, 0x02, 0xCD, 0x05,
+                                        0x00, 0x1E, 'p',  0x0E, 0x02, 0xCD, 0x05, 0x00, 0xC3, 0x00, 0x00};
+  m.C().SetRamBytes(program);
+  m.CcpCommand("SAVE 1 SHOW.COM");
+  const uint8_t vShift = m.C().VideoRegisters().vShift;
+  m.CcpCommand("SHOW");
+  EXPECT_EQ(m.C().IOPort(0xE1), 0x80);
+  EXPECT_EQ(m.C().VideoRegisters().vShift, vShift);
+  const auto rows = m.Rows();
+  const int last = static_cast<int>(std::find(rows.rbegin(), rows.rend(), "A>").base() - rows.begin()) - 1;
+  ASSERT_GE(last, 0) << m.Screen();
+  EXPECT_EQ(m.Cell(last, 0), m.Glyph('A')) << "not in reverse video";
 }
 
 }  // namespace
