@@ -5,7 +5,7 @@
 # no display (QT_QPA_PLATFORM=offscreen). The first start lays out the user's folder. The second, after
 # the remote debugger is switched on in that folder's tarvel.yml, must keep the user's files as they
 # are and reach the CP/M prompt and, through the CCP's MON, our monitor's prompt, seen through the
-# debugger. Both starts end cleanly on SIGTERM.
+# debugger, whose call stack labels (on in the tarvel.yml the launcher writes) show who called. Both starts end cleanly on SIGTERM.
 # Usage: packaging/check-deb.sh <release build folder>     (the .deb stays in that folder)
 set -euo pipefail
 build=$(realpath "$1")
@@ -220,8 +220,10 @@ def waiting_caller():
     conn.sendall(b"run\n")
     until(f"Breakpoint fired: PC={conin}\n".encode())
     until(b"command@cpu-step> ")
-    # CONIN saved HL, below the return address.
+    # CONIN saved HL, below the return address, which a CALL pushed.
     words = command("extended-stack get 2").split()
+    if words[3] != "call":
+        sys.exit(f"the return address is labelled {words[3]!r}, not 'call': {words}")
     return int(words[2].rstrip("H"), 16)
 
 until(b"command> \ncommand> ")  # the banner ends in a prompt of its own
