@@ -19,9 +19,9 @@
 #include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
+#include "machine/machine.h"
 #include "nanotime/nanotime.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void BM_RealTimeLoop_CoreShare(benchmark::State& state) {
   Monitor m;
   emulator::Shared shared;
   emulator::Pacer pacer(shared, nanotime::Now);
-  ruzoz240::MachineMutex lock;
+  machine::MachineMutex lock;
   double share = 0;
   const uint64_t cycles = m.computer->Cycles();
   for (auto _ : state) {
@@ -158,7 +158,7 @@ void BM_FullSpeed_PacedAndDo(benchmark::State& state) {
     emulator::Shared shared;
     shared.fullSpeed = true;
     emulator::Pacer pacer(shared, nanotime::Now);
-    ruzoz240::MachineMutex lock;
+    machine::MachineMutex lock;
     uint64_t from = c.Cycles();
     int64_t t0 = nanotime::Now();
     {
@@ -199,7 +199,7 @@ void BM_FullSpeed_LockWait(benchmark::State& state) {
     emulator::Shared shared;
     shared.fullSpeed = true;
     emulator::Pacer pacer(shared, nanotime::Now);
-    ruzoz240::MachineMutex lock;
+    machine::MachineMutex lock;
     std::atomic<bool> done{false};
     std::vector<std::vector<double>> perClient(8);
     {

@@ -80,7 +80,7 @@ void MainWindow::installFileChoosers() {
 QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   QString folder;  // where the dialogs start: beside drive B's file, or C's
-  std::array<ruzoz240::Machine::DriveState, 2> drives;
+  std::array<machine::Machine::DriveState, 2> drives;
   for (int drive = 0; drive < 2; ++drive) {
     const auto& state = drives[static_cast<size_t>(drive)] = machine_.Drive(drive);
     QString text =

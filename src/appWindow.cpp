@@ -147,7 +147,7 @@ void Display::UpdateRows(int top, int count) {
   update(QRect(0, top * zoom_, width(), count * zoom_));
 }
 
-MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
+MainWindow::MainWindow(machine::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
                        Programs programs, QSettings* settings)
     : machine_(machine),
       config_(config),
@@ -443,7 +443,7 @@ void MainWindow::OpenSettings() {
   showSettings(dialog);
 }
 
-void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine) {
+void addShortcuts(QWidget* canvas, machine::Machine& machine) {
   for (int letter = 'A'; letter <= 'Z'; ++letter) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(letter)), canvas);
     shortcut->setContext(Qt::WindowShortcut);
@@ -480,8 +480,7 @@ QToolButton* button(QWidget* parent, const QString& text, const QIcon& icon, con
 
 }  // namespace
 
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared,
-                    const Programs& programs) {
+QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Shared& shared, const Programs& programs) {
   auto* bar = new QWidget(&window);
   bar->setObjectName("toolbar");
   auto* row = new QHBoxLayout(bar);

@@ -18,7 +18,7 @@
 
 #include "config/config.h"
 #include "emulator.h"
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
 #include "ruzoz240/video.h"
 
 class QMenu;
@@ -113,8 +113,8 @@ class Display : public QWidget {
 class MainWindow : public QWidget {
  public:
   // `settings` keeps the zoom, full screen and the recent images between runs.
-  MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-             Programs programs, QSettings* settings = nullptr);
+  MainWindow(machine::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared, Programs programs,
+             QSettings* settings = nullptr);
   ~MainWindow() override;
 
   Display* display() const { return display_; }
@@ -198,7 +198,7 @@ class MainWindow : public QWidget {
   // The file dialogs, the drive menu and the pictures folder of a real session.
   void installFileChoosers();
 
-  ruzoz240::Machine& machine_;
+  machine::Machine& machine_;
   const config::TarvelConfig& config_;
   emulator::Shared& shared_;
   Programs programs_;
@@ -222,9 +222,9 @@ class MainWindow : public QWidget {
 QString ShownName(const std::string& file);
 
 // The control-key shortcuts Ctrl+A .. Ctrl+Z on the window, each delivering 01h .. 1Ah.
-void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine);
+void addShortcuts(QWidget* canvas, machine::Machine& machine);
 
 // The row of controls at the top of the window.
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, const Programs& programs);
+QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Shared& shared, const Programs& programs);
 
 }  // namespace app

@@ -287,7 +287,7 @@ class FrameClock {
 using FrameCall = std::function<void()>;
 
 // The emulator loop: Start, then a batch under the lock every kWakeIntervalNs, or back to back at full
-// speed, until stopped. The machine lock is first come, first served (ruzoz240::MachineMutex), so at full
+// speed, until stopped. The machine lock is first come, first served (machine::MachineMutex), so at full
 // speed whoever asked for it during a batch has it before the next batch.
 //
 // The loop also keeps the screen loop's time: after the batch in which a frame falls due, still under

@@ -1,6 +1,6 @@
 #pragma once
 // The debugger: execution modes, the numbered and memory breakpoint tables and the CPU history.
-// Every access happens under the machine lock (ruzoz240/machine.h); the caller holds it, so no table
+// Every access happens under the machine lock (machine/machine.h); the caller holds it, so no table
 // changes while the emulator walks it.
 //
 // States: Off (stepMode false), Step (stepMode, not runMode: one instruction per requested step) and

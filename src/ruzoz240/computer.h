@@ -1,6 +1,6 @@
 #pragma once
 // The emulated Okean-240.2: processor core, banked memory, the four chips, the port latches and the video
-// registers. It is the processor's bus. Not thread-safe by itself: see ruzoz240/machine.h for the lock.
+// registers. It is the processor's bus. Not thread-safe by itself: see machine/machine.h for the lock.
 
 #include <array>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "machine/machine.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
 
 namespace testsupport {
 
@@ -19,7 +19,7 @@ class EmulatorDriver {
  public:
   using Hook = std::function<void(ruzoz240::ComputerType&, uint16_t, uint8_t)>;
 
-  EmulatorDriver(ruzoz240::Machine& machine, Hook hook, int batch = 300)
+  EmulatorDriver(machine::Machine& machine, Hook hook, int batch = 300)
       : machine_(machine), hook_(std::move(hook)), batch_(batch) {
     thread_ = std::thread([this] { run(); });
   }
@@ -48,7 +48,7 @@ class EmulatorDriver {
     }
   }
 
-  ruzoz240::Machine& machine_;
+  machine::Machine& machine_;
   Hook hook_;
   int batch_;
   std::atomic<bool> stop_{false};

@@ -18,7 +18,7 @@
 
 #include "common/error.h"
 
-namespace debug::listener {
+namespace remote {
 
 inline constexpr size_t kReadBufferSize = 4096;
 // A longer command line ends its connection: a client cannot make the server hold unbounded text.
@@ -69,4 +69,4 @@ class Server {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace debug::listener
+}  // namespace remote

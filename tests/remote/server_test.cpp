@@ -1,7 +1,7 @@
 // The TCP side with a fake command side: framing, blank-line runs, line bound, notices, interruption,
 // shutdown. The remote-debugger commands themselves are tested over TCP in zrcp_test.cpp.
 
-#include "debug/listener/server.h"
+#include "remote/server.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "debug/listener/numbers.h"
 #include "logger/logger.h"
+#include "remote/numbers.h"
 #include "test_client.h"
 
 namespace {
 
-using debug::listener::Reply;
-using debug::listener::Server;
-using debug::listener::Session;
+using remote::Reply;
+using remote::Server;
+using remote::Session;
 using namespace std::chrono_literals;
 
 struct Shared {
@@ -36,7 +36,7 @@ class FakeSession : public Session {
   explicit FakeSession(Shared& s) : shared_(s) {}
   std::string Banner() override { return "HELLO\n> \n> "; }
   Reply HandleLine(std::string_view line, const std::function<bool()>& interrupted) override {
-    auto t = debug::listener::Trim(line);
+    auto t = remote::Trim(line);
     if (t.empty()) return {"\n> ", true};
     if (t == "quit") return {"bye\n> ", false};
     if (t == "wait") {
@@ -110,7 +110,7 @@ TEST_F(ServerTest, OverlongLineEndsTheConnectionWithALogLine) {
   });
   zrcptest::Client c(port);
   c.ReadUntil("> \n> ");
-  std::string big(debug::listener::kMaxLineLength + 10, 'a');
+  std::string big(remote::kMaxLineLength + 10, 'a');
   c.Send(big);
   EXPECT_TRUE(c.ClosedByServer());
   for (int i = 0; i < 1000 && shared.ended == 0; ++i) std::this_thread::sleep_for(10ms);

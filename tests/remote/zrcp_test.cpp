@@ -9,15 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "debug/listener/listener.h"
+#include "remote/listener.h"
 #include "zrcp_fixture.h"
 
 namespace zrcptest {
 namespace {
 
 using namespace std::chrono_literals;
-using debug::listener::kPromptOff;
-using debug::listener::kPromptStep;
+using remote::kPromptOff;
+using remote::kPromptStep;
 
 constexpr std::string_view kMMU = "MMU=00000000000000000000000000000000";
 constexpr std::string_view kRunning =
@@ -25,7 +25,7 @@ constexpr std::string_view kRunning =
 
 // Waits (boundedly) until the machine satisfies `pred`.
 template <class F>
-bool Eventually(ruzoz240::Machine& m, F pred) {
+bool Eventually(machine::Machine& m, F pred) {
   for (int i = 0; i < 10000; ++i) {
     if (m.With([&](ruzoz240::ComputerType& c) { return pred(c); })) return true;
     std::this_thread::sleep_for(1ms);
@@ -437,9 +437,9 @@ TEST_F(ZrcpTest, StepsThatTripABreakpointAnswerOnce) {
 // A CALL / RST / PUSH / RET walk: extended-stack labels the words with what pushed them only when asked
 // to, and every other word stays "default".
 TEST_F(ZrcpTest, ExtendedStackLabelsPushesWhenStackTypesIsOn) {
-  debug::listener::Options typed;
+  remote::Options typed;
   typed.stackTypes = true;
-  debug::listener::Zrcp labelled(*machine, *dis, typed);
+  remote::Zrcp labelled(*machine, *dis, typed);
   ASSERT_FALSE(labelled.Listen("127.0.0.1", 0));
   auto plain = Connect();
   Client on(labelled.Port());
@@ -694,13 +694,13 @@ TEST_F(ZrcpTest, SetupTcpHandlerPrintsAListenFailureAndReturns) {
   c.Debugger.Port = zrcp->Port();  // taken
   LogCapture log;
   ::testing::internal::CaptureStdout();
-  debug::listener::SetupTcpHandler(c, *machine, *dis);
+  remote::SetupTcpHandler(c, *machine, *dis);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(log.Has("I", "Ready for debugger connections on 127.0.0.1:" + std::to_string(zrcp->Port())));
   EXPECT_TRUE(out.starts_with("listen tcp4 127.0.0.1:")) << out;
   EXPECT_TRUE(out.ends_with("\n")) << out;
   // No server: the hook does nothing.
-  With([](auto& m) { debug::listener::BreakpointHit(m, 1, 0); });
+  With([](auto& m) { remote::BreakpointHit(m, 1, 0); });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,11 +10,13 @@
 
 #include "test_machine.h"
 
-namespace ruzoz240 {
+namespace machine {
 namespace {
 
-using testing::LogCapture;
-using testing::MachineTest;
+namespace fdc = ruzoz240::fdc;
+using ruzoz240::ComputerType;
+using ruzoz240::testing::LogCapture;
+using ruzoz240::testing::MachineTest;
 
 class LockTest : public MachineTest {
  protected:
@@ -119,7 +121,7 @@ void WriteSector(ComputerType& c, int drive, uint8_t sector, uint8_t fill) {
 
 TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
   LogCapture quiet;
-  using testing::WriteFile;
+  using ruzoz240::testing::WriteFile;
   const std::string mine = dir.file("mine.img"), other = dir.file("other.img");
   std::vector<uint8_t> image(fdc::kDiskBytes, 0x11);
   image[5 * 512] = 0x77;
@@ -186,4 +188,4 @@ TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
 }
 
 }  // namespace
-}  // namespace ruzoz240
+}  // namespace machine

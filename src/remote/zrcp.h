@@ -13,12 +13,12 @@
 #include <string_view>
 
 #include "common/error.h"
-#include "debug/listener/server.h"
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
+#include "remote/server.h"
 #include "z80/cpu.h"
 #include "z80/dis/z80disasm.h"
 
-namespace debug::listener {
+namespace remote {
 
 inline constexpr std::string_view kPromptStep = "\ncommand@cpu-step> ";
 inline constexpr std::string_view kPromptOff = "\ncommand> ";
@@ -56,7 +56,7 @@ class ZrcpSession final : public Session {
 
 class Zrcp {
  public:
-  Zrcp(ruzoz240::Machine& machine, z80::dis::Disassembler& dis, Options options = {});
+  Zrcp(machine::Machine& machine, z80::dis::Disassembler& dis, Options options = {});
   ~Zrcp();
 
   // Listens (TCP over IPv4) and starts accepting on a thread of its own.
@@ -70,12 +70,12 @@ class Zrcp {
 
   std::unique_ptr<ZrcpSession> NewSession() { return std::make_unique<ZrcpSession>(*this); }
 
-  ruzoz240::Machine& machine() { return machine_; }
+  machine::Machine& machine() { return machine_; }
   z80::dis::Disassembler& disassembler() { return dis_; }
   const Options& options() const { return options_; }
 
  private:
-  ruzoz240::Machine& machine_;
+  machine::Machine& machine_;
   z80::dis::Disassembler& dis_;
   Options options_;
   std::unique_ptr<Server> server_;
@@ -89,4 +89,4 @@ std::string getNBytes(ruzoz240::ComputerType& computer, uint16_t address, size_t
 // "Breakpoint fired: ..." without the disassembly: the first line of a notice.
 std::string breakpointMessage(ruzoz240::ComputerType& computer, uint16_t value, uint8_t kind);
 
-}  // namespace debug::listener
+}  // namespace remote

@@ -15,8 +15,8 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/zrcp.h"
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
+#include "remote/zrcp.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "z80/dis/z80disasm.h"
@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using debug::listener::kPromptOff;
+using remote::kPromptOff;
 
 // Each consumer's outcome for one file: "ok" or the error text, then " (changed)" when it changed the
 // machine. "{p}" in an expectation stands for the file's path.
@@ -52,9 +52,9 @@ class BadFiles : public ::testing::Test {
       const std::vector<uint8_t> rom(0x2000, 0x76);
       auto computer = ruzoz240::NewComputer(conf, debugger, ruzoz240::RomImages{rom, rom});
       computer->Mem().Configure(0x10);
-      machine = std::make_unique<ruzoz240::Machine>(std::move(computer), debugger);
+      machine = std::make_unique<machine::Machine>(std::move(computer), debugger);
       dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
-      zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
+      zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
       session = zrcp->NewSession();
       before = State();
     }
@@ -72,10 +72,10 @@ class BadFiles : public ::testing::Test {
       return r.substr(0, r.size() - kPromptOff.size());
     }
     debug::Debugger debugger;
-    std::unique_ptr<ruzoz240::Machine> machine;
+    std::unique_ptr<machine::Machine> machine;
     std::unique_ptr<z80::dis::Disassembler> dis;
-    std::unique_ptr<debug::listener::Zrcp> zrcp;
-    std::unique_ptr<debug::listener::ZrcpSession> session;
+    std::unique_ptr<remote::Zrcp> zrcp;
+    std::unique_ptr<remote::ZrcpSession> session;
     ruzoz240::Snapshot before;
   };
 

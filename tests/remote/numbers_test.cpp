@@ -1,4 +1,4 @@
-#include "debug/listener/numbers.h"
+#include "remote/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace debug::listener;
+using namespace remote;
 
 struct NumCase {
   const char* text;

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "common/text.h"
-#include "debug/listener/commands.h"
-#include "debug/listener/numbers.h"
-#include "debug/listener/zrcp.h"
 #include "logger/logger.h"
+#include "remote/commands.h"
+#include "remote/numbers.h"
+#include "remote/zrcp.h"
 
-namespace debug::listener::cmd {
+namespace remote::cmd {
 
 using common::Excerpt;
 
@@ -119,4 +119,4 @@ std::string doCpuHistory(Computer& c, std::string_view params) {
   return {};
 }
 
-}  // namespace debug::listener::cmd
+}  // namespace remote::cmd

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "machine/machine.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
 #include "z80/dis/z80disasm.h"
 
-namespace debug::listener::cmd {
+namespace remote::cmd {
 
 using Computer = ruzoz240::ComputerType;
 
@@ -20,9 +20,9 @@ std::string readMemory(Computer& c, std::string_view params);
 // With stackTypes each word is labelled with what pushed it; otherwise every word is "default".
 std::string getExtendedStack(Computer& c, std::string_view params, bool stackTypes);
 std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_view params);
-std::string loadBinary(ruzoz240::Machine& machine, std::string_view params);
-std::string snapshotSave(ruzoz240::Machine& machine, std::string_view params);
-std::string snapshotLoad(ruzoz240::Machine& machine, std::string_view params);
+std::string loadBinary(machine::Machine& machine, std::string_view params);
+std::string snapshotSave(machine::Machine& machine, std::string_view params);
+std::string snapshotLoad(machine::Machine& machine, std::string_view params);
 std::string writeMemory(Computer& c, std::string_view params);
 std::string writeMemoryRaw(Computer& c, std::string_view params);
 // cpu-code-coverage: enabled yes|no, get, clear.
@@ -35,4 +35,4 @@ std::string setBreakpointPassCount(Computer& c, std::string_view params);
 std::string SetMemBreakpoint(Computer& c, std::string_view params);
 std::string doCpuHistory(Computer& c, std::string_view params);
 
-}  // namespace debug::listener::cmd
+}  // namespace remote::cmd

@@ -15,10 +15,10 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/zrcp.h"
 #include "logger/logger.h"
+#include "machine/machine.h"
+#include "remote/zrcp.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
 #include "support/emulator_driver.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -66,9 +66,9 @@ class ZrcpTest : public ::testing::Test {
     for (size_t i = 0; i < Program().size(); ++i) computer->MemWrite(static_cast<uint16_t>(i), Program()[i]);
     // Hold the program at its start until a test takes control.
     debugger->SetStepMode(true);
-    machine = std::make_unique<ruzoz240::Machine>(std::move(computer), *debugger);
+    machine = std::make_unique<machine::Machine>(std::move(computer), *debugger);
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
-    zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
+    zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
     ASSERT_FALSE(zrcp->Listen("127.0.0.1", 0));
     driver = std::make_unique<testsupport::EmulatorDriver>(
         *machine, [this](ruzoz240::ComputerType& c, uint16_t v, uint8_t k) { zrcp->BreakpointHit(c, v, k); });
@@ -94,7 +94,7 @@ class ZrcpTest : public ::testing::Test {
     return c.ReadUntil("> ");
   }
   // The reply without the prompt; fails the test when the prompt is not the expected one.
-  static std::string Text(Client& c, std::string_view line, std::string_view prompt = debug::listener::kPromptStep) {
+  static std::string Text(Client& c, std::string_view line, std::string_view prompt = remote::kPromptStep) {
     std::string r = Cmd(c, line);
     if (r.size() < prompt.size() || r.substr(r.size() - prompt.size()) != prompt) {
       ADD_FAILURE() << "reply to '" << line << "' does not end in the expected prompt: " << r;
@@ -111,9 +111,9 @@ class ZrcpTest : public ::testing::Test {
   TempDir dir;
   config::TarvelConfig conf;
   std::unique_ptr<debug::Debugger> debugger;
-  std::unique_ptr<ruzoz240::Machine> machine;
+  std::unique_ptr<machine::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
-  std::unique_ptr<debug::listener::Zrcp> zrcp;
+  std::unique_ptr<remote::Zrcp> zrcp;
   std::unique_ptr<testsupport::EmulatorDriver> driver;
 };
 

@@ -1,14 +1,14 @@
-#include "debug/listener/listener.h"
+#include "remote/listener.h"
 
 #include <fmt/format.h>
 
 #include <atomic>
 #include <cstdio>
 
-#include "debug/listener/zrcp.h"
 #include "logger/logger.h"
+#include "remote/zrcp.h"
 
-namespace debug::listener {
+namespace remote {
 
 namespace {
 // The one server of the process. It lives until the process ends (never destroyed, so exit does not wait
@@ -16,7 +16,7 @@ namespace {
 std::atomic<Zrcp*> theServer{nullptr};
 }  // namespace
 
-void SetupTcpHandler(const config::TarvelConfig& config, ruzoz240::Machine& machine, z80::dis::Disassembler& dis) {
+void SetupTcpHandler(const config::TarvelConfig& config, machine::Machine& machine, z80::dis::Disassembler& dis) {
   const std::string& host = config.Debugger.Host;
   const auto port = static_cast<uint16_t>(config.Debugger.Port);
   LOG_I("Ready for debugger connections on {}:{}", host, port);
@@ -36,4 +36,4 @@ void BreakpointHit(ruzoz240::ComputerType& computer, uint16_t value, uint8_t kin
   if (Zrcp* z = theServer.load(std::memory_order_acquire)) z->BreakpointHit(computer, value, kind);
 }
 
-}  // namespace debug::listener
+}  // namespace remote

@@ -1,4 +1,4 @@
-#include "debug/listener/numbers.h"
+#include "remote/numbers.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 
-namespace debug::listener {
+namespace remote {
 
 namespace {
 
@@ -184,4 +184,4 @@ std::vector<std::string_view> SplitFields(std::string_view s, char sep) {
   }
 }
 
-}  // namespace debug::listener
+}  // namespace remote

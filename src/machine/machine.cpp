@@ -1,8 +1,10 @@
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
 
 #include <fmt/format.h>
 
-namespace ruzoz240 {
+namespace machine {
+
+namespace fdc = ruzoz240::fdc;
 namespace {
 
 common::Error checkDrive(int drive) {
@@ -66,4 +68,4 @@ Machine::DriveState Machine::Drive(int drive) {
   return With([&](ComputerType& c) { return DriveState{c.Fdc().FloppyFile(drive), c.Fdc().Modified(drive)}; });
 }
 
-}  // namespace ruzoz240
+}  // namespace machine

@@ -7,12 +7,12 @@
 #include "common/files.h"
 #include "common/hex.h"
 #include "common/text.h"
-#include "debug/listener/commands.h"
-#include "debug/listener/numbers.h"
-#include "debug/listener/zrcp.h"
 #include "logger/logger.h"
+#include "remote/commands.h"
+#include "remote/numbers.h"
+#include "remote/zrcp.h"
 
-namespace debug::listener {
+namespace remote {
 
 using common::Excerpt;
 
@@ -257,7 +257,7 @@ std::string disassemble(Computer& c, z80::dis::Disassembler& dis, std::string_vi
   return line;
 }
 
-std::string loadBinary(ruzoz240::Machine& machine, std::string_view params) {
+std::string loadBinary(machine::Machine& machine, std::string_view params) {
   static constexpr const char* kError = "ERROR loading file";
   auto f = SplitFields(params);
   if (f.size() < 2) {
@@ -294,12 +294,12 @@ std::string loadBinary(ruzoz240::Machine& machine, std::string_view params) {
   return {};
 }
 
-std::string snapshotSave(ruzoz240::Machine& machine, std::string_view params) {
+std::string snapshotSave(machine::Machine& machine, std::string_view params) {
   if (auto err = machine.SaveSnapshot(std::string(Trim(params)))) return "Error saving snapshot: " + err.message();
   return {};
 }
 
-std::string snapshotLoad(ruzoz240::Machine& machine, std::string_view params) {
+std::string snapshotLoad(machine::Machine& machine, std::string_view params) {
   if (auto err = machine.LoadSnapshot(std::string(Trim(params)))) return "Error load snapshot: " + err.message();
   return {};
 }
@@ -360,4 +360,4 @@ std::string codeCoverage(Computer& c, std::string_view params) {
 
 }  // namespace cmd
 
-}  // namespace debug::listener
+}  // namespace remote

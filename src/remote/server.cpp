@@ -1,4 +1,4 @@
-#include "debug/listener/server.h"
+#include "remote/server.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,10 +7,10 @@
 #include <asio.hpp>
 #include <atomic>
 
-#include "debug/listener/numbers.h"
 #include "logger/logger.h"
+#include "remote/numbers.h"
 
-namespace debug::listener {
+namespace remote {
 
 namespace {
 using asio::ip::tcp;
@@ -298,4 +298,4 @@ bool Server::HasActive() {
   return impl_->active != nullptr;
 }
 
-}  // namespace debug::listener
+}  // namespace remote

@@ -1,4 +1,4 @@
-#include "debug/listener/zrcp.h"
+#include "remote/zrcp.h"
 
 #include <fmt/format.h>
 
@@ -6,11 +6,11 @@
 #include <optional>
 #include <thread>
 
-#include "debug/listener/commands.h"
-#include "debug/listener/numbers.h"
 #include "logger/logger.h"
+#include "remote/commands.h"
+#include "remote/numbers.h"
 
-namespace debug::listener {
+namespace remote {
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string breakpointMessage(Computer& c, uint16_t value, uint8_t kind) {
 
 // ---- Zrcp ----
 
-Zrcp::Zrcp(ruzoz240::Machine& machine, z80::dis::Disassembler& dis, Options options)
+Zrcp::Zrcp(machine::Machine& machine, z80::dis::Disassembler& dis, Options options)
     : machine_(machine), dis_(dis), options_(options) {}
 
 Zrcp::~Zrcp() {
@@ -285,4 +285,4 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
   });
 }
 
-}  // namespace debug::listener
+}  // namespace remote

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace debug::listener {
+namespace remote {
 
 // Why a field did not convert. A range error still carries the clamped value, as callers need it.
 struct NumError {
@@ -48,4 +48,4 @@ CommandLine SplitCommand(std::string_view trimmed);
 // Splits at every blank; two blanks in a row give an empty field. An empty text gives one empty field.
 std::vector<std::string_view> SplitFields(std::string_view s, char sep = ' ');
 
-}  // namespace debug::listener
+}  // namespace remote

@@ -18,7 +18,9 @@
 #include "ruzoz240/computer.h"
 #include "ruzoz240/snapshot.h"
 
-namespace ruzoz240 {
+namespace machine {
+
+using ruzoz240::ComputerType;
 
 // The machine lock: first come, first served. A thread that waits for it is let in before any thread
 // that asks later, so the emulator thread, which asks again right after each batch, cannot keep a remote
@@ -115,11 +117,11 @@ class Machine {
   // Snapshot files are read, decoded, encoded and written outside the lock; it is held only to take the
   // registers and memory or to apply them. A load that fails changes nothing.
   common::Error SaveSnapshot(const std::string& fileName) {
-    const Snapshot snap = With([](ComputerType& c) { return c.TakeSnapshot(); });
-    return WriteSnapshot(fileName, snap);
+    const ruzoz240::Snapshot snap = With([](ComputerType& c) { return c.TakeSnapshot(); });
+    return ruzoz240::WriteSnapshot(fileName, snap);
   }
   common::Error LoadSnapshot(const std::string& fileName) {
-    auto snap = ReadSnapshot(fileName);
+    auto snap = ruzoz240::ReadSnapshot(fileName);
     if (!snap) return snap.error();
     With([&](ComputerType& c) { c.ApplySnapshot(*snap); });
     return {};
@@ -138,4 +140,4 @@ class Machine {
   debug::Debugger& debugger_;
 };
 
-}  // namespace ruzoz240
+}  // namespace machine
