@@ -16,9 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "debug/debuger.h"
+#include "config/config.h"
 #include "emulator.h"
 #include "logger/logger.h"
+#include "machine/files.h"
 #include "machine/machine.h"
 #include "nanotime/nanotime.h"
 #include "ruzoz240/computer.h"
@@ -50,8 +51,7 @@ struct Monitor {
     conf.MonitorFile = rom + "MON_v5.bin";
     conf.CPMFile = rom + "CPM_v5.bin";
     config::checkConfig(conf);
-    debugger = debug::NewDebugger();
-    computer = ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
     // Past the start-up (screen clearing, banner) into the idle loop.
     while (computer->Cycles() < 50'000'000) computer->Do();
   }
@@ -59,7 +59,6 @@ struct Monitor {
   static bool Present() { return std::filesystem::exists(TARVEL_RUN_DIR "/rom/MON_v5.bin"); }
 
   config::TarvelConfig conf;
-  std::unique_ptr<debug::Debugger> debugger;
   std::unique_ptr<ruzoz240::ComputerType> computer;
 };
 

@@ -50,8 +50,8 @@ struct Rig {
     logger::SetSink([](std::string_view) {});
     debugger = debug::NewDebugger();
     machine = std::make_unique<machine::Machine>(
-        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
-        *debugger);
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), *debugger,
+        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "debug/debuger.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/snapshot.h"
@@ -19,11 +18,10 @@ void check(bool ok) {
 }
 
 ruzoz240::ComputerType& Machine() {
-  static debug::Debugger debugger;
   static std::unique_ptr<ruzoz240::ComputerType> computer = [] {
     logger::SetSink([](std::string_view) {});
     const std::vector<uint8_t> blank(0x2000, 0);
-    auto c = ruzoz240::NewComputer(config::TarvelConfig{}, debugger, ruzoz240::RomImages{blank, blank});
+    auto c = ruzoz240::NewComputer(ruzoz240::RomImages{blank, blank});
     c->Mem().Configure(0x10);  // all RAM: four distinct blocks, so what is written reads back
     return c;
   }();

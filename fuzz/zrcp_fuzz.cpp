@@ -52,10 +52,8 @@ struct Setup {
     paths = {dir + "/snap.json", dir + "/code.bin", dir, dir + "/fifo", "/dev/zero", dir + "/none/x"};
     if (mkfifo(paths[3].c_str(), 0600) != 0) abort();
 
-    config::TarvelConfig conf;
-    conf.FDC.FloppyB = dir + "/b.img";
-    conf.FDC.FloppyC = dir + "/c.img";
-    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer(conf, debugger, roms), debugger);
+    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer(roms), debugger,
+                                                 machine::DriveFiles{dir + "/b.img", dir + "/c.img"});
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     remote::Options options;
     options.stepOverChunk = 1000;
@@ -88,6 +86,7 @@ struct Setup {
       }
       std::destroy_at(&debugger);
       std::construct_at(&debugger);
+      debugger.Attach(c);
     });
     if (filesTouched) {
       if (common::files::ReplaceFile(paths[0], snapshotText, 0644) ||

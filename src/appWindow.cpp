@@ -257,7 +257,7 @@ void MainWindow::paint(bool measure) {
       at = countsTime();
       width = c.ScreenWidth();
       height = c.ScreenHeight();
-      debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
+      debugger = machine_.Debugger().State();  // a fixed text, safe to keep after the lock
     }
   });
   // Only the rows that changed are rendered and repainted: most frames change none (the machine waits

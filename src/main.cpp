@@ -19,6 +19,7 @@
 #include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
+#include "machine/files.h"
 #include "machine/machine.h"
 #include "nanotime/nanotime.h"
 #include "remote/listener.h"
@@ -51,12 +52,13 @@ int main(int argc, char** argv) {
   // debugger's threads are never stopped, so they must never see these destroyed on the way out.
   debug::Debugger& debugger = *debug::NewDebugger().release();
   // A ROM image that cannot be read, or is short, ends the process with status 1.
-  auto roms = ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile);
+  auto roms = machine::ReadRomImages(conf.MonitorFile, conf.CPMFile);
   if (!roms) {
     LOG_F("{}", roms.error().message());
     return 1;
   }
-  machine::Machine& machine = *new machine::Machine(ruzoz240::NewComputer(conf, debugger, *roms), debugger);
+  machine::Machine& machine =
+      *new machine::Machine(ruzoz240::NewComputer(*roms), debugger, {conf.FDC.FloppyB, conf.FDC.FloppyC});
 
   // The machine receives the built-in HEX text over its serial line like any other data.
   machine.With([](ruzoz240::ComputerType& c) { c.SetSerialBytes(resources::SerialBytes()); });

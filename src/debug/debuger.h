@@ -20,7 +20,7 @@
 #include "common/error.h"
 #include "debug/breakpoint/breakpoint.h"
 #include "debug/breakpoint/plan.h"
-#include "debug/step_result.h"
+#include "ruzoz240/computer.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
 
@@ -45,10 +45,17 @@ class Debugger {
   Debugger(const Debugger&) = delete;
   Debugger& operator=(const Debugger&) = delete;
 
+  // The computer whose steps the debugger takes over in step mode; its hook follows the mode from now on.
+  void Attach(ruzoz240::ComputerType& computer) {
+    computer_ = &computer;
+    installHook();
+  }
+
   // Switching step mode on always starts in the Step state; switching it off ends run mode too.
   void SetStepMode(bool step) {
     runMode_ = false;
     stepMode_ = step;
+    installHook();
   }
   bool StepMode() const { return stepMode_; }
 
@@ -58,6 +65,11 @@ class Debugger {
     runMode_ = run;
   }
   bool RunMode() const { return runMode_; }
+  // "Off", "Step" or "Run".
+  std::string_view State() const {
+    if (!stepMode_) return "Off";
+    return runMode_ ? "Run" : "Step";
+  }
 
   void SetDoStep(bool on) { doStep_ = on; }
   // A requested step is taken once.
@@ -120,15 +132,22 @@ class Debugger {
   std::optional<z80::CPU> CpuHistory(int64_t index) const;
   void CpuHistoryClear();
 
-  // The step-mode path of the computer's Do. Defined in debug/stepmode.h.
-  template <class Machine>
-  StepResult Step(Machine& m);
+  // The step-mode path of the computer's Do (debug/stepmode.h).
+  ruzoz240::DoResult Step(ruzoz240::ComputerType& m);
 
  private:
   MemBreakpointCheck matchMemBreakpoints(const z80::core::MemAccessLog& accessMap);
   breakpoint::Table::value_type* find(uint16_t number);
   const breakpoint::Table::value_type* find(uint16_t number) const;
 
+  // The hook's function: Step on the debugger that installed it.
+  static ruzoz240::DoResult stepHook(void* debugger, ruzoz240::ComputerType& computer);
+  void installHook() {
+    if (computer_ != nullptr)
+      computer_->SetStepHook(stepMode_ ? ruzoz240::StepHook{&stepHook, this} : ruzoz240::StepHook{});
+  }
+
+  ruzoz240::ComputerType* computer_ = nullptr;
   bool stepMode_ = false;
   bool doStep_ = false;
   bool runMode_ = false;

@@ -26,9 +26,9 @@ common::Error Machine::SaveFloppyAs(int drive, const std::string& file) {
     *disk = c.Fdc().Sectors(drive);
     return c.Fdc().Writes(drive);
   });
-  if (auto err = fdc::saveFloppy(*disk, file)) return err;
+  if (auto err = saveFloppy(*disk, file)) return err;
   With([&](ComputerType& c) {
-    c.Fdc().SetFloppyFile(drive, file);
+    files_[static_cast<size_t>(drive)] = file;
     c.Fdc().MarkSaved(drive, writes);
   });
   return {};
@@ -46,11 +46,11 @@ common::Error Machine::InsertFloppy(int drive, const std::string& file) {
   // A file that does not open (a FIFO or a device is refused at once rather than waited on) changes
   // neither the disk nor the drive's file.
   bool opened = false;
-  common::Error err = fdc::loadFloppy(*disk, file, opened);
+  common::Error err = loadFloppy(*disk, file, opened);
   if (!opened) return err;
   With([&](ComputerType& c) {
     c.Fdc().SetSectors(drive, *disk);
-    c.Fdc().SetFloppyFile(drive, file);
+    files_[static_cast<size_t>(drive)] = file;
   });
   return err;
 }
@@ -59,13 +59,13 @@ common::Error Machine::NewBlankFloppy(int drive, const std::string& file) {
   if (auto err = checkDrive(drive)) return err;
   auto blank = std::make_unique<fdc::Disk>();
   for (auto& sector : *blank) sector.assign(fdc::kSectorSize, 0xE5);
-  if (auto err = fdc::saveFloppy(*blank, file)) return err;
+  if (auto err = saveFloppy(*blank, file)) return err;
   return InsertFloppy(drive, file);
 }
 
 Machine::DriveState Machine::Drive(int drive) {
   if (checkDrive(drive)) return {};
-  return With([&](ComputerType& c) { return DriveState{c.Fdc().FloppyFile(drive), c.Fdc().Modified(drive)}; });
+  return With([&](ComputerType& c) { return DriveState{files_[static_cast<size_t>(drive)], c.Fdc().Modified(drive)}; });
 }
 
 }  // namespace machine

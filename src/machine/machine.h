@@ -1,11 +1,17 @@
 #pragma once
-// The machine lock. One mutex guards the computer with its memory, core, chips and latches, and the
-// debugger's tables.
+// The machine: the computer, the debugger attached to it, the machine lock and the files (the drives'
+// image files, snapshots; the file layer itself is machine/files.h). It models no hardware; it decides
+// what runs under the lock and what outside it. Called by start-up, the window, the emulator loop and the
+// remote server.
+//
+// The machine lock. One mutex guards the computer with its memory, core, chips and latches, the
+// debugger's tables and the drives' file names.
 //
 // The rule: the emulator thread holds Mutex() for one batch of ticks and releases it between batches;
 // every other access (a remote command, a toolbar action, a key press, a frame capture) holds it for the
 // whole operation, through With().
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,6 +21,7 @@
 
 #include "common/error.h"
 #include "debug/debuger.h"
+#include "machine/files.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/snapshot.h"
 
@@ -79,10 +86,16 @@ class MachineMutex {
   int waiting_ = 0;
 };
 
+// The image files of drive B (0) and drive C (1), as configured.
+using DriveFiles = std::array<std::string, ruzoz240::fdc::kDrives>;
+
 class Machine {
  public:
-  Machine(std::unique_ptr<ComputerType> computer, debug::Debugger& debugger)
-      : computer_(std::move(computer)), debugger_(debugger) {}
+  // Attaches the debugger to the computer: from here on its step modes own the computer's steps.
+  Machine(std::unique_ptr<ComputerType> computer, debug::Debugger& debugger, DriveFiles files = {})
+      : computer_(std::move(computer)), debugger_(debugger), files_(std::move(files)) {
+    debugger_.Attach(*computer_);
+  }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -96,8 +109,8 @@ class Machine {
   // Floppy image files are read and written outside the lock: the sectors are copied under it. Drive 0
   // is B, drive 1 is C.
   //
-  // To and from the drive's own file. A short image loads what it holds, as the controller's own load
-  // does; a file that cannot be opened changes nothing.
+  // To and from the drive's own file. A short image loads what it holds; a file that cannot be opened
+  // changes nothing.
   common::Error SaveFloppy(int drive);
   common::Error LoadFloppy(int drive);
   // Saves a drive to another file, which becomes the drive's file.
@@ -118,10 +131,10 @@ class Machine {
   // registers and memory or to apply them. A load that fails changes nothing.
   common::Error SaveSnapshot(const std::string& fileName) {
     const ruzoz240::Snapshot snap = With([](ComputerType& c) { return c.TakeSnapshot(); });
-    return ruzoz240::WriteSnapshot(fileName, snap);
+    return WriteSnapshot(fileName, snap);
   }
   common::Error LoadSnapshot(const std::string& fileName) {
-    auto snap = ruzoz240::ReadSnapshot(fileName);
+    auto snap = ReadSnapshot(fileName);
     if (!snap) return snap.error();
     With([&](ComputerType& c) { c.ApplySnapshot(*snap); });
     return {};
@@ -138,6 +151,7 @@ class Machine {
   MachineMutex mutex_;
   std::unique_ptr<ComputerType> computer_;
   debug::Debugger& debugger_;
+  DriveFiles files_;
 };
 
 }  // namespace machine

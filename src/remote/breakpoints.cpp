@@ -12,7 +12,7 @@ namespace remote::cmd {
 
 using common::Excerpt;
 
-std::string setBreakpoint(Computer& c, std::string_view params) {
+std::string setBreakpoint(Target& t, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() < 2) {
     LOG_E("Invalid set breakpoint parameters: {}", Excerpt(params));
@@ -25,23 +25,35 @@ std::string setBreakpoint(Computer& c, std::string_view params) {
   }
   // The rest of the text after the number, from the blank that follows it.
   const std::string condition(params.substr(f[0].size()));
-  if (auto err = c.Dbg().SetBreakpoint(static_cast<uint16_t>(*n), condition)) return "Error: " + err.message();
+  if (auto err = t.d.SetBreakpoint(static_cast<uint16_t>(*n), condition)) return "Error: " + err.message();
   return {};
 }
 
-std::string setBreakpointState(Computer& c, std::string_view params, bool enable) {
+namespace {
+
+std::string setBreakpointState(Target& t, std::string_view params, bool enable) {
   auto n = ParseDecimal(params);
   if (!n) {
     LOG_E("Invalid breakpoint parameter: {}", Excerpt(params));
     return {};
   }
-  auto& d = c.Dbg();
+  auto& d = t.d;
   if (enable && !d.BreakpointsEnabled()) return "Error. You must enable breakpoints first";
   d.SetBreakpointEnabled(static_cast<uint16_t>(*n), enable);
   return {};
 }
 
-std::string setBreakpointPassCount(Computer& c, std::string_view params) {
+}  // namespace
+
+std::string enableBreakpoint(Target& t, std::string_view params) {
+  return setBreakpointState(t, params, true);
+}
+
+std::string disableBreakpoint(Target& t, std::string_view params) {
+  return setBreakpointState(t, params, false);
+}
+
+std::string setBreakpointPassCount(Target& t, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() != 2) {
     LOG_E("Set breakpoint passCount failed, expected 2 params, got {}", f.size());
@@ -60,11 +72,11 @@ std::string setBreakpointPassCount(Computer& c, std::string_view params) {
   } else {
     LOG_E("Invalid BP passCount: {}", v.error().message());
   }
-  c.Dbg().SetBreakpointPassCount(static_cast<uint16_t>(n), static_cast<uint16_t>(count));
+  t.d.SetBreakpointPassCount(static_cast<uint16_t>(n), static_cast<uint16_t>(count));
   return {};
 }
 
-std::string SetMemBreakpoint(Computer& c, std::string_view params) {
+std::string SetMemBreakpoint(Target& t, std::string_view params) {
   auto f = SplitFields(params);
   auto address = ParseAddress(f[0]);
   if (!address) return fmt::format("error, illegal address: '{}'", Excerpt(f[0]));
@@ -80,13 +92,13 @@ std::string SetMemBreakpoint(Computer& c, std::string_view params) {
     if (!s) return fmt::format("error, illegal memory size: '{}'", Excerpt(f[2]));
     size = *s;
   }
-  c.Dbg().SetMemBreakpoint(static_cast<uint16_t>(*address), static_cast<uint8_t>(type), static_cast<uint16_t>(size));
+  t.d.SetMemBreakpoint(static_cast<uint16_t>(*address), static_cast<uint8_t>(type), static_cast<uint16_t>(size));
   return {};
 }
 
-std::string doCpuHistory(Computer& c, std::string_view params) {
+std::string doCpuHistory(Target& t, std::string_view params) {
   auto f = SplitFields(params);
-  auto& d = c.Dbg();
+  auto& d = t.d;
   const std::string_view sub = f[0];
   if (sub == "get") {
     if (f.size() != 2) return "error";
@@ -94,7 +106,7 @@ std::string doCpuHistory(Computer& c, std::string_view params) {
     if (!index) return "error";
     auto entry = d.CpuHistory(*index);
     if (!entry) return "ERROR: index out of range";
-    return stateResponse(c, *entry);
+    return stateResponse(t.c, *entry);
   }
   if (sub == "clear") {
     d.CpuHistoryClear();

@@ -1,6 +1,8 @@
 #pragma once
-// The remote debugger's command side: the commands on the machine, the replies and prompts, and the
-// breakpoint notice.
+// The remote debugger's command side: the sessions, the dispatch through the command table
+// (remote/commands.h), the replies and prompts, and the breakpoint notice. It models nothing of the
+// machine and speaks only through machine::Machine and the debugger; start-up, the emulator loop (for
+// notices) and the tests call it.
 //
 // Every command runs under the machine lock, so it sees the machine between two instructions; the reply
 // (with the prompt chosen by the step mode at that moment) is made under the same lock and written after
@@ -44,13 +46,12 @@ class ZrcpSession final : public Session {
   Reply HandleLine(std::string_view line, const std::function<bool()>& interrupted) override;
   void End() override;
 
-  // One command line; `keep` false ends the connection (the farewell is in the text).
+  // One command line: a lookup in the command table; `keep` false ends the connection (the farewell is
+  // in the text).
   Reply HandleCommand(
       std::string_view line, const std::function<bool()>& interrupted = [] { return false; });
 
  private:
-  Reply stepOver(const std::function<bool()>& interrupted);
-
   Zrcp& zrcp_;
 };
 
@@ -87,6 +88,6 @@ std::string registersResponse(const z80::CPU& state);
 std::string stateResponse(ruzoz240::ComputerType& computer, const z80::CPU& state);
 std::string getNBytes(ruzoz240::ComputerType& computer, uint16_t address, size_t n);
 // "Breakpoint fired: ..." without the disassembly: the first line of a notice.
-std::string breakpointMessage(ruzoz240::ComputerType& computer, uint16_t value, uint8_t kind);
+std::string breakpointMessage(const debug::Debugger& debugger, uint16_t value, uint8_t kind);
 
 }  // namespace remote

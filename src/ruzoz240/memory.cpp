@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/files.h"
 #include "logger/logger.h"
 
 namespace ruzoz240 {
@@ -19,24 +18,6 @@ void FillRam(std::array<RamBlock, kRamBlocks>& ram) {
 }
 
 }  // namespace
-
-common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file) {
-  auto bytes = common::files::ReadBytes(file, kRomImageSize, common::files::Beyond::Ignore);
-  if (!bytes) return bytes;
-  if (bytes->size() < kRomImageSize) {
-    return common::fail(fmt::format("ROM image {} holds {} bytes, at least {} are needed", common::Excerpt(file),
-                                    bytes->size(), kRomImageSize));
-  }
-  return bytes;
-}
-
-common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile) {
-  auto monitor = ReadRomImage(monitorFile);
-  if (!monitor) return std::unexpected(monitor.error());
-  auto cpm = ReadRomImage(cpmFile);
-  if (!cpm) return std::unexpected(cpm.error());
-  return RomImages{std::move(*monitor), std::move(*cpm)};
-}
 
 Memory::Memory()
     : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()),

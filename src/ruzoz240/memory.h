@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "common/error.h"
@@ -25,17 +24,11 @@ struct RamBlock {
   std::array<uint8_t, kBlockSize> memory{};
 };
 
-// The two ROM images as read from their files.
+// The two ROM images' bytes (machine/ reads them from their files).
 struct RomImages {
   std::vector<uint8_t> monitor;
   std::vector<uint8_t> cpm;
 };
-
-// The first 8,192 bytes of a ROM image file; the rest of the file is never read. A file that is not a
-// regular file, cannot be read or holds fewer bytes gives an error whose text names it.
-common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file);
-// Both images, the monitor first: when both are bad, the monitor's error is the one given back.
-common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile);
 
 class Memory {
  public:

@@ -80,8 +80,8 @@ struct WindowTest : ::testing::Test {
     conf.FDC.FloppyC = (dir.path() / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
     machine = std::make_unique<machine::Machine>(
-        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
-        *debugger);
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), *debugger,
+        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
     settings = std::make_unique<QSettings>(QString::fromStdString(dir.file("tarvel.ini")), QSettings::IniFormat);
     NewWindow();
   }

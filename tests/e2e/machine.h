@@ -17,6 +17,8 @@
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "logger/logger.h"
+#include "machine/files.h"
+#include "machine/machine.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/video.h"
 #include "support/temp_dir.h"
@@ -38,7 +40,10 @@ class Machine {
     logger::SetSink([](std::string_view) {});
     conf.MonitorFile = kMonitorPath;
     conf.CPMFile = kSystemPath;
-    computer_ = ruzoz240::NewComputer(conf, debugger_, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    machine_ = std::make_unique<machine::Machine>(
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), debugger_,
+        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
+    computer_ = &machine_->UnlockedComputer();
     LoadFont();
   }
 
@@ -46,7 +51,10 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // The tests are the only thread: they use the computer without the lock.
   ruzoz240::ComputerType& C() { return *computer_; }
+  // The drives' files and the snapshots go through the machine, as the product's do.
+  machine::Machine& M() { return *machine_; }
 
   // Runs for about `tstates` T-states.
   void Run(uint64_t tstates) {
@@ -197,7 +205,8 @@ class Machine {
   }
 
   debug::Debugger debugger_;
-  std::unique_ptr<ruzoz240::ComputerType> computer_;
+  std::unique_ptr<machine::Machine> machine_;
+  ruzoz240::ComputerType* computer_ = nullptr;
   uint64_t t_ = 0;
   uint64_t timerCredit_ = 0;
   std::vector<uint8_t> font_;

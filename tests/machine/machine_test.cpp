@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "debug/debuger.h"
 #include "test_machine.h"
 
 namespace machine {
@@ -20,7 +21,8 @@ using ruzoz240::testing::MachineTest;
 
 class LockTest : public MachineTest {
  protected:
-  LockTest() : machine(std::move(computer), debugger) {}
+  LockTest() : machine(std::move(computer), debugger, {conf.FDC.FloppyB, conf.FDC.FloppyC}) {}
+  debug::Debugger debugger;
   Machine machine;
 };
 
@@ -108,6 +110,27 @@ TEST_F(LockTest, FloppyRoundTripOutsideTheLock) {
   EXPECT_EQ(machine.SaveFloppy(2).message(), "DriveNo 2 out of range");
   EXPECT_EQ(machine.LoadFloppy(-1).message(), "DriveNo -1 out of range");
   EXPECT_TRUE(machine.LoadFloppy(1));  // no image file for drive C
+}
+
+// The drive's load gives the file worker's error unchanged.
+TEST_F(LockTest, FloppyErrorsPassThrough) {
+  LogCapture quiet;
+  auto err = machine.LoadFloppy(0);
+  ASSERT_TRUE(err);
+  fdc::Disk disk = machine.UnlockedComputer().Fdc().Sectors(0);
+  auto direct = loadFloppy(disk, conf.FDC.FloppyB);
+  EXPECT_EQ(err.message(), direct.message());
+}
+
+// The configured paths are copied; power off and on keeps the drives' files as it keeps their disks.
+TEST(MachineFiles, DriveFilesAreCopiedAndSurvivePowerOn) {
+  DriveFiles files{"b.img", "c.img"};
+  debug::Debugger debugger;
+  Machine machine(ruzoz240::NewComputer(ruzoz240::testing::Roms()), debugger, files);
+  files[0] = "changed";
+  machine.With([](ComputerType& c) { c.PowerOn({}); });
+  EXPECT_EQ(machine.Drive(0).file, "b.img");
+  EXPECT_EQ(machine.Drive(1).file, "c.img");
 }
 
 // Writes one 512-byte sector of `fill` through the controller's ports, as the software does.

@@ -47,12 +47,10 @@ class BadFiles : public ::testing::Test {
   // A machine with the file as drive B's image, and the remote commands over it.
   struct Rig {
     explicit Rig(const std::string& floppy) {
-      config::TarvelConfig conf;
-      conf.FDC.FloppyB = floppy;
       const std::vector<uint8_t> rom(0x2000, 0x76);
-      auto computer = ruzoz240::NewComputer(conf, debugger, ruzoz240::RomImages{rom, rom});
+      auto computer = ruzoz240::NewComputer(ruzoz240::RomImages{rom, rom});
       computer->Mem().Configure(0x10);
-      machine = std::make_unique<machine::Machine>(std::move(computer), debugger);
+      machine = std::make_unique<machine::Machine>(std::move(computer), debugger, machine::DriveFiles{floppy, ""});
       dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
       zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
       session = zrcp->NewSession();
@@ -92,7 +90,7 @@ TEST_F(BadFiles, EveryReaderRefusesWhatItCannotUseAtOnceAndChangesNothing) {
     return c ? std::string("ok") : c.error().message();
   };
   const Consumer rom = [](const std::string& p) {
-    auto r = ruzoz240::ReadRomImage(p);
+    auto r = machine::ReadRomImage(p);
     return r ? std::string("ok") : r.error().message();
   };
   // What start-up's auto-load and the toolbar's load both call.

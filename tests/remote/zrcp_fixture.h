@@ -61,12 +61,13 @@ class ZrcpTest : public ::testing::Test {
     conf.FDC.FloppyB = dir.file("b.img");
     conf.FDC.FloppyC = dir.file("c.img");
     debugger = debug::NewDebugger();
-    auto computer = ruzoz240::NewComputer(conf, *debugger, ruzoz240::RomImages{rom, rom});
+    auto computer = ruzoz240::NewComputer(ruzoz240::RomImages{rom, rom});
     computer->Mem().Configure(0x10);  // all RAM
     for (size_t i = 0; i < Program().size(); ++i) computer->MemWrite(static_cast<uint16_t>(i), Program()[i]);
     // Hold the program at its start until a test takes control.
     debugger->SetStepMode(true);
-    machine = std::make_unique<machine::Machine>(std::move(computer), *debugger);
+    machine = std::make_unique<machine::Machine>(std::move(computer), *debugger,
+                                                 machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
     ASSERT_FALSE(zrcp->Listen("127.0.0.1", 0));

@@ -34,7 +34,7 @@ bool Eventually(machine::Machine& m, F pred) {
 }
 
 TEST_F(ZrcpTest, BannerAndSimpleCommands) {
-  With([](auto& c) { c.Dbg().SetStepMode(false); });
+  With([&](auto&) { debugger->SetStepMode(false); });
   Client c(zrcp->Port());
   const std::string banner =
       "Welcome to Zodav-240.2 remote command protocol (ZRCP partial implementation)\n"
@@ -276,11 +276,11 @@ TEST_F(ZrcpTest, BreakpointCommandErrors) {
   EXPECT_TRUE(log.Has("E", "Invalid breakpoint parameter: one"));
   EXPECT_TRUE(log.Has("E", "Set breakpoint passCount failed, expected 2 params, got 1"));
   EXPECT_TRUE(log.Has("E", "Invalid breakpoint number: 257"));
-  EXPECT_EQ(With([](auto& m) { return m.Dbg().BPExpression(16); }), "A=1");
-  EXPECT_TRUE(With([](auto& m) { return m.Dbg().BreakpointEnabled(1); }));
+  EXPECT_EQ(With([&](auto&) { return debugger->BPExpression(16); }), "A=1");
+  EXPECT_TRUE(With([&](auto&) { return debugger->BreakpointEnabled(1); }));
   // A refused condition leaves the breakpoint stored earlier under that number.
   EXPECT_TRUE(Text(*c, "set-breakpoint 1 A'=1").starts_with("Error: "));
-  EXPECT_EQ(With([](auto& m) { return m.Dbg().BPExpression(1); }), "PC=0100h");
+  EXPECT_EQ(With([&](auto&) { return debugger->BPExpression(1); }), "PC=0100h");
 }
 
 TEST_F(ZrcpTest, RunStopsAtABreakpointWithANotice) {
@@ -324,8 +324,8 @@ TEST_F(ZrcpTest, EmptyLinesPauseARunningMachineAndKeepTheConnection) {
   c->ReadUntil("event\n");
   c->Send("\n");
   EXPECT_EQ(c->ReadUntil("> "), kPromptStep);
-  EXPECT_FALSE(With([](auto& m) { return m.Dbg().RunMode(); }));
-  EXPECT_TRUE(With([](auto& m) { return m.Dbg().StepMode(); }));
+  EXPECT_FALSE(With([&](auto&) { return debugger->RunMode(); }));
+  EXPECT_TRUE(With([&](auto&) { return debugger->StepMode(); }));
   EXPECT_EQ(c->Drain(100ms), "") << "a pause sends no notice";
   // Outside the Run state: the prompt alone; and the connection is still served.
   c->Send("  \t\n");
@@ -378,7 +378,7 @@ TEST_F(ZrcpTest, StepOverRunsBlockInstructionsAndCalls) {
   const std::string hit = Text(*c, "cpu-step-over");
   EXPECT_TRUE(hit.starts_with("Breakpoint fired: PC=0032h\nPC=0032 ")) << hit;
   EXPECT_NE(hit.find("\n  0032 NOP"), std::string::npos) << hit;
-  EXPECT_FALSE(With([](auto& m) { return m.Dbg().RunMode(); }));
+  EXPECT_FALSE(With([&](auto&) { return debugger->RunMode(); }));
 }
 
 // A step that trips a breakpoint is answered once: the breakpoint's line heads the step's reply, and no
@@ -505,7 +505,7 @@ TEST_F(ZrcpTest, AClosedClientsQueuedCommandsDoNotRun) {
     c->Send("get-version\nwrite-memory 36864 1\nwrite-memory 36865 1\n");
     c->Close();
   }
-  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); })) << "the connection ended";
+  ASSERT_TRUE(Eventually(*machine, [&](auto&) { return !debugger->StepMode(); })) << "the connection ended";
   EXPECT_EQ(With([](auto& m) { return m.MemRead(0x9000) | m.MemRead(0x9001); }), 0);
 
   auto half = Connect();
@@ -563,11 +563,11 @@ TEST_F(ZrcpTest, NoticesFollowTheNewestClientAndStopAfterAnyDisconnect) {
   // The older client leaves: step mode ends and notices go nowhere, although b is still connected.
   Text(*a, "quit");
   ASSERT_TRUE(a->ClosedByServer());
-  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); }));
+  ASSERT_TRUE(Eventually(*machine, [&](auto&) { return !debugger->StepMode(); }));
   Text(*b, "enter-cpu-step");
   b->Send("run\n");
   b->ReadUntil("event\n");
-  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().RunMode(); }));
+  ASSERT_TRUE(Eventually(*machine, [&](auto&) { return !debugger->RunMode(); }));
   EXPECT_EQ(b->Drain(100ms), "");
   EXPECT_EQ(Text(*b, "get-version"), "12.1");
 
@@ -584,7 +584,7 @@ TEST_F(ZrcpTest, ClientsVanishingMidCommand) {
     a.ReadUntil("> ");
     a.Send("read-memory 0 65536\nread-memory 0 65536\n");
   }  // gone before the replies are read
-  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); }));
+  ASSERT_TRUE(Eventually(*machine, [&](auto&) { return !debugger->StepMode(); }));
   {
     // Stepping over a call that never returns, then gone: the step over ends with the connection.
     auto b = Connect();
@@ -594,7 +594,7 @@ TEST_F(ZrcpTest, ClientsVanishingMidCommand) {
     b->Send("cpu-step-over\n");
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_TRUE(Eventually(*machine, [](auto& m) { return !m.Dbg().StepMode(); }));
+  ASSERT_TRUE(Eventually(*machine, [&](auto&) { return !debugger->StepMode(); }));
   auto c = Connect();
   EXPECT_EQ(Text(*c, "get-version", kPromptOff), "12.1");
 }
@@ -602,7 +602,7 @@ TEST_F(ZrcpTest, ClientsVanishingMidCommand) {
 // The conversation of the DeZog front end: launch, step, run, pause, step over, step out, watchpoints,
 // reverse debugging and the disconnect.
 TEST_F(ZrcpTest, DeZogSession) {
-  With([](auto& m) { m.Dbg().SetStepMode(false); });
+  With([&](auto&) { debugger->SetStepMode(false); });
   Client c(zrcp->Port());
   c.ReadUntil("command> \ncommand> ");
   auto T = [&](std::string_view line) { return Text(c, line); };

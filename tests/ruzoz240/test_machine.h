@@ -1,5 +1,6 @@
 #pragma once
-// A computer built over two small ROM images written into a temporary directory, and a log capture.
+// A computer built over two small ROM images (also written into a temporary directory, for the tests
+// of the files), and a log capture.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "config/config.h"
-#include "debug/debuger.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
 #include "support/log_capture.h"
@@ -47,14 +47,22 @@ inline config::TarvelConfig WriteRoms(const TempDir& dir) {
   return conf;
 }
 
+// The images as WriteRoms writes them and the machine reads them: the first 8 KB of each.
+inline RomImages Roms() {
+  RomImages roms{std::vector<uint8_t>(0x2000), std::vector<uint8_t>(0x2000)};
+  for (size_t i = 0; i < 0x2000; ++i) {
+    roms.monitor[i] = MonitorByte(i);
+    roms.cpm[i] = CpmByte(i);
+  }
+  return roms;
+}
+
 // Collects log lines while alive.
 using testsupport::LogCapture;
 
 class MachineTest : public ::testing::Test {
  protected:
-  MachineTest()
-      : conf(WriteRoms(dir)),
-        computer(NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value())) {}
+  MachineTest() : conf(WriteRoms(dir)), computer(NewComputer(Roms())) {}
 
   // Output enable, then the memory configuration byte.
   void Map(uint8_t config) {
@@ -64,7 +72,6 @@ class MachineTest : public ::testing::Test {
 
   TempDir dir;
   config::TarvelConfig conf;
-  debug::Debugger debugger;
   std::unique_ptr<ComputerType> computer;
 };
 

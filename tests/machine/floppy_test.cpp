@@ -10,13 +10,20 @@
 #include <fstream>
 #include <vector>
 
-#include "ruzoz240/fdc/fdc.h"
+#include "debug/debuger.h"
+#include "machine/files.h"
+#include "machine/machine.h"
+#include "ruzoz240/computer.h"
 #include "support/failing_ops.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
-namespace ruzoz240::fdc {
+// Floppy image files: a drive's loads and saves through the machine, and the file workers beneath them.
+
+namespace machine {
 namespace {
+
+using namespace ruzoz240::fdc;
 
 namespace fs = std::filesystem;
 using ::testing::Each;
@@ -54,9 +61,10 @@ class ImageTest : public ::testing::Test {
   ImageTest() {
     std::string templ = (fs::temp_directory_path() / "fdc-image-XXXXXX").string();
     dir = mkdtemp(templ.data());
-    conf.FDC.FloppyB = (dir / "b.img").string();
-    conf.FDC.FloppyC = (dir / "c.img").string();
-    fdc = NewFDC(conf);
+    floppyB = (dir / "b.img").string();
+    floppyC = (dir / "c.img").string();
+    const ruzoz240::RomImages roms{std::vector<uint8_t>(0x2000), std::vector<uint8_t>(0x2000)};
+    machine = std::make_unique<Machine>(ruzoz240::NewComputer(roms), debugger, DriveFiles{floppyB, floppyC});
   }
   ~ImageTest() override { fs::remove_all(dir); }
 
@@ -67,49 +75,51 @@ class ImageTest : public ::testing::Test {
     return names;
   }
 
+  const FloppyDriveController& Fdc() { return machine->UnlockedComputer().Fdc(); }
+
   fs::path dir;
-  config::TarvelConfig conf;
-  std::unique_ptr<FloppyDriveController> fdc;
+  std::string floppyB, floppyC;
+  debug::Debugger debugger;
+  std::unique_ptr<Machine> machine;
 };
 
 TEST_F(ImageTest, FullImageLoadsAndSavesBackIdentically) {
   const std::vector<uint8_t> image = Pattern(kDiskBytes, 1);
-  WriteFile(conf.FDC.FloppyB, image);
+  WriteFile(floppyB, image);
   testsupport::LogCapture log;
-  EXPECT_FALSE(fdc->LoadFloppy(0));
-  EXPECT_THAT(log.Messages(), ElementsAre("D: Load Floppy content from file " + conf.FDC.FloppyB + "."));
-  EXPECT_EQ(Flatten(fdc->Sectors(0)), image);
-  EXPECT_THAT(Flatten(fdc->Sectors(1)), Each(0xE5));
+  EXPECT_FALSE(machine->LoadFloppy(0));
+  EXPECT_THAT(log.Messages(), ElementsAre("D: Load Floppy content from file " + floppyB + "."));
+  EXPECT_EQ(Flatten(Fdc().Sectors(0)), image);
+  EXPECT_THAT(Flatten(Fdc().Sectors(1)), Each(0xE5));
   log.Clear();
-  fs::remove(conf.FDC.FloppyB);
-  EXPECT_FALSE(fdc->SaveFloppy(0));
-  EXPECT_THAT(log.Messages(), ElementsAre("D: Save Floppy to file " + conf.FDC.FloppyB + "."));
-  EXPECT_EQ(ReadFile(conf.FDC.FloppyB), image);
+  fs::remove(floppyB);
+  EXPECT_FALSE(machine->SaveFloppy(0));
+  EXPECT_THAT(log.Messages(), ElementsAre("D: Save Floppy to file " + floppyB + "."));
+  EXPECT_EQ(ReadFile(floppyB), image);
   EXPECT_THAT(DirEntries(), ElementsAre("b.img"));
 }
 
 TEST_F(ImageTest, MissingFileGivesOpenErrorAndKeepsDisk) {
   testsupport::LogCapture log;
-  common::Error err = fdc->LoadFloppy(1);
+  common::Error err = machine->LoadFloppy(1);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.message(), "open " + conf.FDC.FloppyC + ": No such file or directory");
-  EXPECT_THAT(log.Messages(),
-              ElementsAre("D: Load Floppy content from file " + conf.FDC.FloppyC + ".", "E: " + err.message()));
-  EXPECT_THAT(Flatten(fdc->Sectors(1)), Each(0xE5));
+  EXPECT_EQ(err.message(), "open " + floppyC + ": No such file or directory");
+  EXPECT_THAT(log.Messages(), ElementsAre("D: Load Floppy content from file " + floppyC + ".", "E: " + err.message()));
+  EXPECT_THAT(Flatten(Fdc().Sectors(1)), Each(0xE5));
 }
 
 TEST_F(ImageTest, ShortImageLoadsWhatItHasThenEndOfFile) {
   const std::vector<uint8_t> image = Pattern(1000, 2);
-  WriteFile(conf.FDC.FloppyB, image);
+  WriteFile(floppyB, image);
   testsupport::LogCapture log;
-  common::Error err = fdc->LoadFloppy(0);
+  common::Error err = machine->LoadFloppy(0);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message(), "EOF");
-  EXPECT_THAT(log.Messages(),
-              ElementsAre("D: Load Floppy content from file " + conf.FDC.FloppyB + ".",
-                          "E: Load floppy error, sector size: 488 <> 512",
-                          "E: Load floppy error, sector size: 0 <> 512", "E: Load floppy content failed:EOF"));
-  const Disk& d = fdc->Sectors(0);
+  EXPECT_THAT(
+      log.Messages(),
+      ElementsAre("D: Load Floppy content from file " + floppyB + ".", "E: Load floppy error, sector size: 488 <> 512",
+                  "E: Load floppy error, sector size: 0 <> 512", "E: Load floppy content failed:EOF"));
+  const Disk& d = Fdc().Sectors(0);
   EXPECT_EQ(d[0], std::vector<uint8_t>(image.begin(), image.begin() + 512));
   EXPECT_EQ(std::vector<uint8_t>(d[1].begin(), d[1].begin() + 488),
             std::vector<uint8_t>(image.begin() + 512, image.end()));
@@ -119,18 +129,18 @@ TEST_F(ImageTest, ShortImageLoadsWhatItHasThenEndOfFile) {
 
 TEST_F(ImageTest, LongImageIgnoresExtraBytes) {
   const std::vector<uint8_t> image = Pattern(800000, 3);
-  WriteFile(conf.FDC.FloppyB, image);
+  WriteFile(floppyB, image);
   testsupport::LogCapture log;
-  EXPECT_FALSE(fdc->LoadFloppy(0));
+  EXPECT_FALSE(machine->LoadFloppy(0));
   EXPECT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(Flatten(fdc->Sectors(0)), std::vector<uint8_t>(image.begin(), image.begin() + kDiskBytes));
+  EXPECT_EQ(Flatten(Fdc().Sectors(0)), std::vector<uint8_t>(image.begin(), image.begin() + kDiskBytes));
 }
 
 TEST_F(ImageTest, DriveNumberOutOfRangeTouchesNothing) {
   testsupport::LogCapture log;
   for (int drive : {2, 3, -1}) {
-    common::Error l = fdc->LoadFloppy(drive);
-    common::Error s = fdc->SaveFloppy(drive);
+    common::Error l = machine->LoadFloppy(drive);
+    common::Error s = machine->SaveFloppy(drive);
     ASSERT_TRUE(l);
     ASSERT_TRUE(s);
     EXPECT_EQ(l.message(), fmt::format("DriveNo {} out of range", drive));
@@ -144,16 +154,16 @@ TEST_F(ImageTest, LongSectorsFromWriteTrackAreSavedWithTheirLength) {
   Disk d = BlankDisk();
   for (size_t k = 0; k < 9; ++k) d[k] = Pattern(1024, static_cast<uint8_t>(k));
   testsupport::LogCapture log;
-  EXPECT_FALSE(saveFloppy(d, conf.FDC.FloppyB));
-  std::vector<std::string> want{"D: Save Floppy to file " + conf.FDC.FloppyB + "."};
+  EXPECT_FALSE(saveFloppy(d, floppyB));
+  std::vector<std::string> want{"D: Save Floppy to file " + floppyB + "."};
   for (int k = 0; k < 9; ++k) want.push_back(fmt::format("E: Save floppy error, sector {} size: 1024 <> 512", k));
   EXPECT_EQ(log.Messages(), want);
-  EXPECT_EQ(fs::file_size(conf.FDC.FloppyB), 741888u);
-  EXPECT_EQ(ReadFile(conf.FDC.FloppyB), Flatten(d));
+  EXPECT_EQ(fs::file_size(floppyB), 741888u);
+  EXPECT_EQ(ReadFile(floppyB), Flatten(d));
   // Loading reads each record with the length it has now.
   Disk back = d;
   for (auto& s : back) std::fill(s.begin(), s.end(), 0);
-  EXPECT_FALSE(loadFloppy(back, conf.FDC.FloppyB));
+  EXPECT_FALSE(loadFloppy(back, floppyB));
   EXPECT_TRUE(back == d);
 }
 
@@ -162,12 +172,12 @@ class SaveMend : public ImageTest {
  protected:
   void SetUp() override {
     old = Pattern(kDiskBytes, 7);
-    WriteFile(conf.FDC.FloppyB, old);
-    ::chmod(conf.FDC.FloppyB.c_str(), 0640);
+    WriteFile(floppyB, old);
+    ::chmod(floppyB.c_str(), 0640);
     disk = BlankDisk();
   }
   void ExpectOldImageIntact() {
-    EXPECT_EQ(ReadFile(conf.FDC.FloppyB), old);
+    EXPECT_EQ(ReadFile(floppyB), old);
     EXPECT_THAT(DirEntries(), ElementsAre("b.img")) << "no temporary file is left behind";
   }
   std::vector<uint8_t> old;
@@ -187,23 +197,23 @@ TEST_F(SaveMend, WriteFailingPartWayKeepsTheOldImage) {
     return ::write(fd, buf, n);
   };
   testsupport::LogCapture log;
-  common::Error err = saveFloppy(disk, conf.FDC.FloppyB, ops);
+  common::Error err = saveFloppy(disk, floppyB, ops);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.message(), "write " + conf.FDC.FloppyB + ": Input/output error");
-  EXPECT_THAT(log.Messages(), ElementsAre("D: Save Floppy to file " + conf.FDC.FloppyB + ".",
-                                          "E: Save floppy error, sector 300 size: 0 <> 512",
-                                          "E: Save floppy content failed:" + err.message()));
+  EXPECT_EQ(err.message(), "write " + floppyB + ": Input/output error");
+  EXPECT_THAT(log.Messages(),
+              ElementsAre("D: Save Floppy to file " + floppyB + ".", "E: Save floppy error, sector 300 size: 0 <> 512",
+                          "E: Save floppy content failed:" + err.message()));
   ExpectOldImageIntact();
 }
 
 TEST_F(SaveMend, AWriteFailingInsideASectorReportsThatSectorsPart) {
   testsupport::FailingWriteOps ops(/*failAt=*/1 + 5, /*chunk=*/700);  // the open, then five writes go out
   testsupport::LogCapture log;
-  common::Error err = saveFloppy(disk, conf.FDC.FloppyB, ops.ops());
+  common::Error err = saveFloppy(disk, floppyB, ops.ops());
   ASSERT_TRUE(err);
-  EXPECT_THAT(log.Messages(), ElementsAre("D: Save Floppy to file " + conf.FDC.FloppyB + ".",
-                                          "E: Save floppy error, sector 6 size: 428 <> 512",
-                                          "E: Save floppy content failed:" + err.message()));
+  EXPECT_THAT(log.Messages(),
+              ElementsAre("D: Save Floppy to file " + floppyB + ".", "E: Save floppy error, sector 6 size: 428 <> 512",
+                          "E: Save floppy content failed:" + err.message()));
   ExpectOldImageIntact();
 }
 
@@ -219,8 +229,8 @@ TEST_F(SaveMend, SyncOrRenameFailureKeepsTheOldImage) {
     return -1;
   };
   logger::SetSink([](std::string_view) {});
-  common::Error e1 = saveFloppy(disk, conf.FDC.FloppyB, failSync);
-  common::Error e2 = saveFloppy(disk, conf.FDC.FloppyB, failRename);
+  common::Error e1 = saveFloppy(disk, floppyB, failSync);
+  common::Error e2 = saveFloppy(disk, floppyB, failRename);
   logger::SetSink(nullptr);
   EXPECT_THAT(e1.message(), StartsWith("sync "));
   EXPECT_THAT(e2.message(), StartsWith("rename "));
@@ -231,10 +241,10 @@ TEST_F(SaveMend, ShortWritesStillGiveTheWholeImage) {
   common::files::WriteOps ops = common::files::DefaultWriteOps();
   ops.write = [](int fd, const void* buf, size_t n) { return ::write(fd, buf, std::min<size_t>(n, 100)); };
   logger::SetSink([](std::string_view) {});
-  common::Error err = saveFloppy(disk, conf.FDC.FloppyB, ops);
+  common::Error err = saveFloppy(disk, floppyB, ops);
   logger::SetSink(nullptr);
   EXPECT_FALSE(err) << err.message();
-  EXPECT_EQ(ReadFile(conf.FDC.FloppyB), Flatten(disk));
+  EXPECT_EQ(ReadFile(floppyB), Flatten(disk));
 }
 
 TEST_F(SaveMend, MissingDirectoryGivesTheCreateError) {
@@ -259,14 +269,14 @@ TEST_F(SaveMend, DirectoryAsTargetIsRefused) {
 
 TEST_F(SaveMend, ReplacedImageKeepsPermissionBitsAndNewOneFollowsUmask) {
   logger::SetSink([](std::string_view) {});
-  EXPECT_FALSE(saveFloppy(disk, conf.FDC.FloppyB));
+  EXPECT_FALSE(saveFloppy(disk, floppyB));
   const mode_t oldMask = ::umask(027);
-  EXPECT_FALSE(saveFloppy(disk, conf.FDC.FloppyC));
+  EXPECT_FALSE(saveFloppy(disk, floppyC));
   ::umask(oldMask);
   logger::SetSink(nullptr);
-  EXPECT_EQ(ReadFile(conf.FDC.FloppyB), Flatten(disk));
-  EXPECT_EQ(fs::status(conf.FDC.FloppyB).permissions(), fs::perms(0640));
-  EXPECT_EQ(fs::status(conf.FDC.FloppyC).permissions(), fs::perms(0640)) << "0666 less the umask 027";
+  EXPECT_EQ(ReadFile(floppyB), Flatten(disk));
+  EXPECT_EQ(fs::status(floppyB).permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(floppyC).permissions(), fs::perms(0640)) << "0666 less the umask 027";
 }
 
 TEST_F(SaveMend, TemporariesOfKilledSavesAreSweptByTheNextSave) {
@@ -275,10 +285,10 @@ TEST_F(SaveMend, TemporariesOfKilledSavesAreSweptByTheNextSave) {
   ::waitpid(pid, nullptr, 0);
   WriteFile(dir / fmt::format(".b.img.tmp-{}-0", pid), Pattern(kDiskBytes / 2, 9));
   logger::SetSink([](std::string_view) {});
-  EXPECT_FALSE(saveFloppy(disk, conf.FDC.FloppyB));
+  EXPECT_FALSE(saveFloppy(disk, floppyB));
   logger::SetSink(nullptr);
   EXPECT_THAT(DirEntries(), ElementsAre("b.img"));
-  EXPECT_EQ(ReadFile(conf.FDC.FloppyB), Flatten(disk));
+  EXPECT_EQ(ReadFile(floppyB), Flatten(disk));
 }
 
 TEST_F(SaveMend, SaveThroughSymlinkReplacesTheFileItNames) {
@@ -295,4 +305,4 @@ TEST_F(SaveMend, SaveThroughSymlinkReplacesTheFileItNames) {
 }
 
 }  // namespace
-}  // namespace ruzoz240::fdc
+}  // namespace machine

@@ -9,16 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "debug/debuger.h"
+#include "machine/files.h"
+#include "machine/machine.h"
 #include "ruzoz240/computer.h"
 #include "support/failing_ops.h"
 #include "test_machine.h"
 #include "z80/cpu_json.h"
 
-namespace ruzoz240 {
+// Snapshot files through the machine: saves, loads, refused files and failed saves.
+
+namespace machine {
 namespace {
 
-using testing::LogCapture;
-using testing::MachineTest;
+using ruzoz240::ComputerType;
+using ruzoz240::kSnapshotMemoryChars;
+
+using ruzoz240::testing::LogCapture;
+using ruzoz240::testing::MachineTest;
 
 std::string ReadText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -33,22 +41,26 @@ class SnapshotTest : public MachineTest {
  protected:
   SnapshotTest() {
     Map(0x10);
-    for (int a = 0; a < 0x10000; ++a)
-      computer->MemWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7 + (a >> 8)));
+    machine = std::make_unique<Machine>(std::move(computer), debugger);
+    for (int a = 0; a < 0x10000; ++a) C().MemWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7 + (a >> 8)));
     z80::CPU s;
     s.A = 0x12;
     s.B = 0x34;
     s.SP = 0xBEEF;
     s.PC = 0x0100;
-    computer->SetCPUState(s);
+    C().SetCPUState(s);
   }
   std::string Path(const char* name) const { return (dir.path() / name).string(); }
-  std::string CpuJson() const { return z80::ToJSON(computer->GetCPUState()).dump(); }
+  std::string CpuJson() { return z80::ToJSON(C().GetCPUState()).dump(); }
+  ComputerType& C() { return machine->UnlockedComputer(); }
+
+  debug::Debugger debugger;
+  std::unique_ptr<Machine> machine;
 };
 
 TEST_F(SnapshotTest, SaveWritesCompactJsonAndLoadRestores) {
   const std::string file = Path("snap.json");
-  ASSERT_FALSE(computer->SaveSnapshot(file));
+  ASSERT_FALSE(machine->SaveSnapshot(file));
   const std::string text = ReadText(file);
   const std::string head = "{\"cpu\":" + CpuJson() + ",\"memory\":\"";
   ASSERT_EQ(text.substr(0, head.size()), head);
@@ -57,17 +69,17 @@ TEST_F(SnapshotTest, SaveWritesCompactJsonAndLoadRestores) {
   EXPECT_EQ(text.find(' '), std::string::npos);
   const std::string mem = text.substr(head.size(), kSnapshotMemoryChars);
   EXPECT_TRUE(std::all_of(mem.begin(), mem.end(), [](char c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); }));
-  EXPECT_EQ(mem, computer->memoryAsHexStr());
+  EXPECT_EQ(mem, C().memoryAsHexStr());
   EXPECT_EQ(mem.substr(2 * 0x1234, 2), fmt::format("{:02X}", static_cast<uint8_t>(0x1234 * 7 + 0x12)));
 
-  const z80::CPU saved = computer->GetCPUState();
-  computer->SetCPUState(z80::CPU{});
-  for (int a = 0; a < 0x10000; a += 3) computer->MemWrite(static_cast<uint16_t>(a), 0);
-  const uint64_t cycles = computer->Cycles();
-  ASSERT_FALSE(computer->LoadSnapshot(file));
-  EXPECT_EQ(computer->GetCPUState(), saved);
-  EXPECT_EQ(computer->memoryAsHexStr(), mem);
-  EXPECT_EQ(computer->Cycles(), cycles);
+  const z80::CPU saved = C().GetCPUState();
+  C().SetCPUState(z80::CPU{});
+  for (int a = 0; a < 0x10000; a += 3) C().MemWrite(static_cast<uint16_t>(a), 0);
+  const uint64_t cycles = C().Cycles();
+  ASSERT_FALSE(machine->LoadSnapshot(file));
+  EXPECT_EQ(C().GetCPUState(), saved);
+  EXPECT_EQ(C().memoryAsHexStr(), mem);
+  EXPECT_EQ(C().Cycles(), cycles);
 }
 
 TEST_F(MachineTest, SnapshotOfTheMonitorMappingRepeatsItsImage) {
@@ -80,20 +92,20 @@ TEST_F(SnapshotTest, LoadIgnoresLetterCaseOfMembersAndDigits) {
   z80::CPU s;
   s.PC = 0x4321;
   s.H = 0x99;
-  std::string mem = computer->memoryAsHexStr();
+  std::string mem = C().memoryAsHexStr();
   mem.replace(0, 4, "ab0f");
   std::transform(mem.begin(), mem.end(), mem.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
   std::string cpu = z80::ToJSON(s).dump();
   std::transform(cpu.begin(), cpu.end(), cpu.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
   WriteText(Path("lower.json"), "{\"Memory\":\"" + mem + "\",\"CPU\":" + cpu + ",\"extra\":1}");
-  ASSERT_FALSE(computer->LoadSnapshot(Path("lower.json")));
-  EXPECT_EQ(computer->GetCPUState().PC, 0x4321);
-  EXPECT_EQ(computer->MemRead(0x0000), 0xAB);
-  EXPECT_EQ(computer->MemRead(0x0001), 0x0F);
+  ASSERT_FALSE(machine->LoadSnapshot(Path("lower.json")));
+  EXPECT_EQ(C().GetCPUState().PC, 0x4321);
+  EXPECT_EQ(C().MemRead(0x0000), 0xAB);
+  EXPECT_EQ(C().MemRead(0x0001), 0x0F);
 }
 
 TEST_F(SnapshotTest, AFailedLoadChangesNothing) {
-  const std::string good = computer->memoryAsHexStr();
+  const std::string good = C().memoryAsHexStr();
   std::string badPair = good;
   badPair.replace(10, 2, "zz");
   std::string badLast = good;
@@ -123,43 +135,43 @@ TEST_F(SnapshotTest, AFailedLoadChangesNothing) {
        "invalid hexadecimal byte \"zz\" at address 0005h"},
       {"bad last digit", "{\"cpu\":" + cpu + ",\"memory\":\"" + badLast + "\"}", "at address FFFFh"},
   };
-  const z80::CPU before = computer->GetCPUState();
+  const z80::CPU before = C().GetCPUState();
   for (const auto& c : cases) {
     const std::string file = Path("bad.json");
     std::filesystem::remove(file);
     if (!c.text.empty()) WriteText(file, c.text);
     LogCapture log;
-    auto err = computer->LoadSnapshot(file);
+    auto err = machine->LoadSnapshot(file);
     ASSERT_TRUE(err) << c.what;
     EXPECT_NE(err.message().find(c.error), std::string::npos) << c.what << ": " << err.message();
-    EXPECT_EQ(computer->GetCPUState(), before) << c.what;
-    EXPECT_EQ(computer->memoryAsHexStr(), good) << c.what;
+    EXPECT_EQ(C().GetCPUState(), before) << c.what;
+    EXPECT_EQ(C().memoryAsHexStr(), good) << c.what;
   }
 }
 
 TEST_F(SnapshotTest, BadHexPairIsLoggedAtLevelE) {
-  std::string mem = computer->memoryAsHexStr();
+  std::string mem = C().memoryAsHexStr();
   mem.replace(10, 2, "x1");
   WriteText(Path("bad.json"), "{\"cpu\":" + CpuJson() + ",\"memory\":\"" + mem + "\"}");
   LogCapture log;
-  EXPECT_TRUE(computer->LoadSnapshot(Path("bad.json")));
+  EXPECT_TRUE(machine->LoadSnapshot(Path("bad.json")));
   EXPECT_TRUE(log.Contains("[E]"));
   EXPECT_TRUE(log.Contains("address 0005h"));
 }
 
 TEST_F(SnapshotTest, ASaveFailingAtAnyStepKeepsTheOldSnapshot) {
   const std::string file = Path("snap.json");
-  ASSERT_FALSE(computer->SaveSnapshot(file));
+  ASSERT_FALSE(machine->SaveSnapshot(file));
   const std::string old = ReadText(file);
-  computer->MemWrite(0x1234, 0x99);
+  C().MemWrite(0x1234, 0x99);
   testsupport::FailingWriteOps counting(-1, 50'000);
-  ASSERT_FALSE(WriteSnapshot(file, computer->TakeSnapshot(), counting.ops()));
+  ASSERT_FALSE(WriteSnapshot(file, C().TakeSnapshot(), counting.ops()));
   const std::string fresh = ReadText(file);
   ASSERT_NE(fresh, old);
   for (int k = 0; k < counting.calls(); ++k) {
     WriteText(file, old);
     testsupport::FailingWriteOps f(k, 50'000);
-    EXPECT_TRUE(WriteSnapshot(file, computer->TakeSnapshot(), f.ops())) << k;
+    EXPECT_TRUE(WriteSnapshot(file, C().TakeSnapshot(), f.ops())) << k;
     EXPECT_EQ(ReadText(file), old) << "step " << k;
   }
   size_t entries = 0;
@@ -168,50 +180,10 @@ TEST_F(SnapshotTest, ASaveFailingAtAnyStepKeepsTheOldSnapshot) {
 }
 
 TEST_F(SnapshotTest, SaveToAnUnwritablePathIsAnError) {
-  auto err = computer->SaveSnapshot((dir.path() / "missing" / "snap.json").string());
+  auto err = machine->SaveSnapshot((dir.path() / "missing" / "snap.json").string());
   ASSERT_TRUE(err);
   EXPECT_NE(err.message().find("No such file or directory"), std::string::npos) << err.message();
 }
 
-// Dump writes into the working directory, so these run inside the temporary one.
-class DumpTest : public SnapshotTest {
- protected:
-  DumpTest() : previous(std::filesystem::current_path()) { std::filesystem::current_path(dir.path()); }
-  ~DumpTest() override { std::filesystem::current_path(previous); }
-  std::filesystem::path previous;
-};
-
-TEST_F(DumpTest, WritesTheRangeUpToItsWrappedEnd) {
-  struct Case {
-    uint16_t start, length;
-    uint16_t first;
-    size_t count;
-  };
-  const Case cases[] = {
-      {0x0000, 0x0000, 0, 0},           {0x0100, 0x0010, 0x0100, 16}, {0xF000, 0x2000, 0, 0},
-      {0xFFF0, 0x0010, 0, 0},           {0xFFF0, 0x000F, 0xFFF0, 15}, {0x1000, 0xFFFF, 0, 0},
-      {0x0000, 0xFFFF, 0x0000, 0xFFFF},
-  };
-  for (const auto& c : cases) {
-    WriteText("dump.dat", "old content");
-    LogCapture log;
-    computer->Dump(c.start, c.length);
-    const std::string got = ReadText("dump.dat");
-    ASSERT_EQ(got.size(), c.count) << c.start << "+" << c.length;
-    for (size_t i = 0; i < c.count; ++i) {
-      ASSERT_EQ(static_cast<uint8_t>(got[i]), computer->MemRead(static_cast<uint16_t>(c.first + i)));
-    }
-    EXPECT_TRUE(log.Contains("Memory dump saved successfully"));
-  }
-}
-
-TEST_F(DumpTest, FailureToOpenIsLogged) {
-  std::filesystem::create_directory("dump.dat");
-  LogCapture log;
-  computer->Dump(0x0100, 0x10);
-  EXPECT_TRUE(log.Contains("[E]"));
-  EXPECT_FALSE(log.Contains("saved successfully"));
-}
-
 }  // namespace
-}  // namespace ruzoz240
+}  // namespace machine
