@@ -1,10 +1,11 @@
 // The step-mode path of the computer's Do: the debugger's step hook.
 
-#include "debug/stepmode.h"
-
-#include "debug/debuger.h"
-// The core's step is instantiated here once more, so that it inlines into the hook as it does into Do.
+// First, ahead of the computer's extern template declaration: the core's step is inline, so the hook
+// gets it inlined as the computer's Do does; the rest of the core stays the computer's one instantiation.
 #include "z80/core/cpu_impl.h"
+//
+#include "debug/debuger.h"
+#include "debug/stepmode.h"
 
 namespace debug {
 
@@ -12,10 +13,6 @@ condexpr::Context getContext(ruzoz240::ComputerType& c) {
   condexpr::Context ctx;
   FillContext(ctx, c);
   return ctx;
-}
-
-ruzoz240::DoResult Debugger::stepHook(void* debugger, ruzoz240::ComputerType& computer) {
-  return static_cast<Debugger*>(debugger)->Step(computer);
 }
 
 ruzoz240::DoResult Debugger::Step(ruzoz240::ComputerType& m) {
@@ -54,6 +51,10 @@ ruzoz240::DoResult Debugger::Step(ruzoz240::ComputerType& m) {
   if (mem.hit) return {r.tstates, mem.address, mem.kind};
   m.AddTStates(r.tstates);
   return {r.tstates, 0, 0};
+}
+
+ruzoz240::DoResult Debugger::stepHook(void* debugger, ruzoz240::ComputerType& computer) {
+  return static_cast<Debugger*>(debugger)->Step(computer);
 }
 
 }  // namespace debug

@@ -17,8 +17,7 @@ std::unique_ptr<ComputerType> NewComputer(const RomImages& roms) {
   return std::make_unique<ComputerType>(roms);
 }
 
-DoResult ComputerType::Do() {
-  if (stepHook.step != nullptr) return stepHook.step(stepHook.context, *this);
+DoResult ComputerType::DoPlain() {
   const uint32_t t = cpu.RunInstruction().tstates;
   AddTStates(t);
   return {t, 0, 0};

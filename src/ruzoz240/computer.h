@@ -66,8 +66,15 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t IORead(uint16_t port) final;
   void IOWrite(uint16_t port, uint8_t value) final;
 
-  // One instruction, or what the installed step hook makes of the step.
-  DoResult Do();
+  // One instruction, or what the installed step hook makes of the step. Inline, so that a caller's loop
+  // tests for the hook and calls the step it takes directly.
+  DoResult Do() {
+    if (stepHook.step != nullptr) [[unlikely]]
+      return stepHook.step(stepHook.context, *this);
+    return DoPlain();
+  }
+  // One instruction, whatever hook is installed.
+  DoResult DoPlain();
   void SetStepHook(StepHook hook) { stepHook = hook; }
   const StepHook& Hook() const { return stepHook; }
   // One clock of the interval timer.
@@ -198,6 +205,5 @@ std::unique_ptr<ComputerType> NewComputer(const RomImages& roms);
 
 }  // namespace ruzoz240
 
-// The core over this bus is instantiated in computer.cpp. There is no extern template declaration here:
-// the debugger's step hook instantiates the step in its own file, so that the instruction inlines into
-// the hook as it does into Do.
+// The core over this bus is instantiated once, in computer.cpp.
+extern template class z80::core::Z80T<ruzoz240::ComputerType>;

@@ -132,7 +132,8 @@ class Z80T {
   void setHL(uint16_t v) { h = static_cast<uint8_t>(v >> 8), l = static_cast<uint8_t>(v); }
   uint8_t getF() const;
   void setF(uint8_t f);
-  void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
+  // Every instruction fetch: inlined whatever the compiler's budget for the file holding the core.
+  [[gnu::always_inline]] void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
   // The step's one test covers both the HALT state and coverage marking.
   void setHalted(bool halted) {
     isHalted = halted;

@@ -65,8 +65,10 @@ void Z80T<Bus>::ClearCoverage() {
   if (coverage) std::fill_n(coverage.get(), 0x10000, uint8_t{0});
 }
 
+// Inline, so that a caller outside the file that instantiates the core (the debugger's step hook) gets
+// the step inlined too.
 template <class Bus>
-RunResult Z80T<Bus>::RunInstruction() {
+inline RunResult Z80T<Bus>::RunInstruction() {
   memAccess.clear();
   prefixChain = 0;
   const uint32_t start = cycleCount;
@@ -101,7 +103,7 @@ void Z80T<Bus>::leaveHalt() {
 }
 
 template <class Bus>
-void Z80T<Bus>::interrupts() {
+inline void Z80T<Bus>::interrupts() {
   if (iffDelay != 0) {
     if (iffDelay-- == 1) iff1 = iff2 = true;
     return;
