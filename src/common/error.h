@@ -11,9 +11,9 @@ namespace common {
 class Error {
  public:
   Error() = default;
-  explicit Error(std::string message) : message_(std::move(message)), set_(true) {}
+  explicit Error(std::string message) : message_(std::move(message)), set(true) {}
 
-  explicit operator bool() const { return set_; }
+  explicit operator bool() const { return set; }
   const std::string& message() const { return message_; }
 
   // Wraps this error under a prefix, as "prefix: message".
@@ -21,7 +21,7 @@ class Error {
 
  private:
   std::string message_;
-  bool set_ = false;
+  bool set = false;
 };
 
 template <class T>

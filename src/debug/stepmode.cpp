@@ -18,23 +18,23 @@ condexpr::Context getContext(ruzoz240::ComputerType& c) {
 ruzoz240::DoResult Debugger::Step(ruzoz240::ComputerType& m) {
   auto& cpu = m.Cpu();
   // In run mode a pending single-step request is left for the first Do after the machine stops.
-  if (!runMode_ && !DoStep()) return {0, 0, 0};
+  if (!runMode && !DoStep()) return {0, 0, 0};
   // The first step after "run" is not checked, so the machine can leave the instruction it stopped at.
   if (RunInst() > 0 && willCheckBreakpoints()) {
     // The context is read straight from the core's registers; the state record is built only for the
     // history.
-    condexpr::Context& ctx = stepContext_;
+    condexpr::Context& ctx = stepContext;
     bool check = true;
-    if (!plan_.NeedsFullContext()) {
+    if (!plan.NeedsFullContext()) {
       // Only PC breakpoints are enabled: most steps are at an address none of them names.
       ctx.pc = cpu.PC();
       ctx.present = uint32_t{1} << condexpr::kPC;
-      check = plan_.PCMarked(ctx.pc);
-    } else if (plan_.ProbesDecide()) {
+      check = plan.PCMarked(ctx.pc);
+    } else if (plan.ProbesDecide()) {
       // Most steps hold for no breakpoint, and the probes tell so from a few registers; the full
       // context is built only for a step where one may hold.
-      stepmode::FillProbed(ctx, cpu, plan_.ProbeNeeds());
-      check = plan_.MayHold(ctx);
+      stepmode::FillProbed(ctx, cpu, plan.ProbeNeeds());
+      check = plan.MayHold(ctx);
       if (check) FillContext(ctx, m);
     } else {
       FillContext(ctx, m);

@@ -28,7 +28,7 @@ common::Error Machine::SaveFloppyAs(int drive, const std::string& file) {
   });
   if (auto err = saveFloppy(*disk, file)) return err;
   With([&](ComputerType& c) {
-    files_[static_cast<size_t>(drive)] = file;
+    files[static_cast<size_t>(drive)] = file;
     c.Fdc().MarkSaved(drive, writes);
   });
   return {};
@@ -50,7 +50,7 @@ common::Error Machine::InsertFloppy(int drive, const std::string& file) {
   if (!opened) return err;
   With([&](ComputerType& c) {
     c.Fdc().SetSectors(drive, *disk);
-    files_[static_cast<size_t>(drive)] = file;
+    files[static_cast<size_t>(drive)] = file;
   });
   return err;
 }
@@ -65,7 +65,7 @@ common::Error Machine::NewBlankFloppy(int drive, const std::string& file) {
 
 Machine::DriveState Machine::Drive(int drive) {
   if (checkDrive(drive)) return {};
-  return With([&](ComputerType& c) { return DriveState{files_[static_cast<size_t>(drive)], c.Fdc().Modified(drive)}; });
+  return With([&](ComputerType& c) { return DriveState{files[static_cast<size_t>(drive)], c.Fdc().Modified(drive)}; });
 }
 
 }  // namespace machine

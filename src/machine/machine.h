@@ -36,41 +36,41 @@ using ruzoz240::ComputerType;
 class MachineMutex {
  public:
   void lock() {
-    std::unique_lock guard(m_);
-    if (!held_) {
-      held_ = true;
+    std::unique_lock guard(m);
+    if (!held) {
+      held = true;
       return;
     }
     Waiter self;
-    (tail_ ? tail_->next : head_) = &self;
-    tail_ = &self;
-    ++waiting_;
+    (tail ? tail->next : head) = &self;
+    tail = &self;
+    ++waiting;
     self.cv.wait(guard, [&self] { return self.granted; });
   }
   bool try_lock() {
-    std::lock_guard guard(m_);
-    if (held_) return false;
-    held_ = true;
+    std::lock_guard guard(m);
+    if (held) return false;
+    held = true;
     return true;
   }
   void unlock() {
-    std::lock_guard guard(m_);
-    Waiter* next = head_;
+    std::lock_guard guard(m);
+    Waiter* next = head;
     if (next == nullptr) {
-      held_ = false;
+      held = false;
       return;
     }
-    head_ = next->next;
-    if (head_ == nullptr) tail_ = nullptr;
-    --waiting_;
+    head = next->next;
+    if (head == nullptr) tail = nullptr;
+    --waiting;
     next->granted = true;  // the lock stays held: it passes to the waiter
-    // Under m_: the waiter's record lives on its stack until it has seen `granted`, which needs m_.
+    // Under m: the waiter's record lives on its stack until it has seen `granted`, which needs m.
     next->cv.notify_one();
   }
   // How many threads wait for the lock.
   int Waiting() const {
-    std::lock_guard guard(m_);
-    return waiting_;
+    std::lock_guard guard(m);
+    return waiting;
   }
 
  private:
@@ -79,11 +79,11 @@ class MachineMutex {
     Waiter* next = nullptr;
     bool granted = false;
   };
-  mutable std::mutex m_;
-  bool held_ = false;
-  Waiter* head_ = nullptr;  // the queue of waiters, oldest first
-  Waiter* tail_ = nullptr;
-  int waiting_ = 0;
+  mutable std::mutex m;
+  bool held = false;
+  Waiter* head = nullptr;  // the queue of waiters, oldest first
+  Waiter* tail = nullptr;
+  int waiting = 0;
 };
 
 // The image files of drive B (0) and drive C (1), as configured.
@@ -92,9 +92,9 @@ using DriveFiles = std::array<std::string, ruzoz240::fdc::kDrives>;
 class Machine {
  public:
   // Attaches the debugger to the computer: from here on its step modes own the computer's steps.
-  Machine(std::unique_ptr<ComputerType> computer, debug::Debugger& debugger, DriveFiles files = {})
-      : computer_(std::move(computer)), debugger_(debugger), files_(std::move(files)) {
-    debugger_.Attach(*computer_);
+  Machine(std::unique_ptr<ComputerType> theComputer, debug::Debugger& theDebugger, DriveFiles theFiles = {})
+      : computer(std::move(theComputer)), debugger(theDebugger), files(std::move(theFiles)) {
+    debugger.Attach(*computer);
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -102,8 +102,8 @@ class Machine {
   // Runs f(ComputerType&) under the lock and gives back what it gives. Do not call With() again from f.
   template <class F>
   decltype(auto) With(F&& f) {
-    std::lock_guard lock(mutex_);
-    return std::forward<F>(f)(*computer_);
+    std::lock_guard lock(mutex);
+    return std::forward<F>(f)(*computer);
   }
 
   // Floppy image files are read and written outside the lock: the sectors are copied under it. Drive 0
@@ -141,17 +141,17 @@ class Machine {
   }
 
   // For the emulator thread's batch lock.
-  MachineMutex& Mutex() { return mutex_; }
+  MachineMutex& Mutex() { return mutex; }
   // Only for code that already holds Mutex().
-  ComputerType& UnlockedComputer() { return *computer_; }
+  ComputerType& UnlockedComputer() { return *computer; }
   // Its tables are guarded by the same lock.
-  debug::Debugger& Debugger() { return debugger_; }
+  debug::Debugger& Debugger() { return debugger; }
 
  private:
-  MachineMutex mutex_;
-  std::unique_ptr<ComputerType> computer_;
-  debug::Debugger& debugger_;
-  DriveFiles files_;
+  MachineMutex mutex;
+  std::unique_ptr<ComputerType> computer;
+  debug::Debugger& debugger;
+  DriveFiles files;
 };
 
 }  // namespace machine

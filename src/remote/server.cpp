@@ -226,31 +226,31 @@ struct Server::Impl {
   }
 };
 
-Server::Server(SessionFactory factory) : impl_(std::make_unique<Impl>(this, std::move(factory))) {}
+Server::Server(SessionFactory factory) : impl(std::make_unique<Impl>(this, std::move(factory))) {}
 
 Server::~Server() {
-  asio::post(impl_->acceptIo, [this] {
+  asio::post(impl->acceptIo, [this] {
     asio::error_code ec;
-    impl_->acceptor.close(ec);
-    impl_->acceptWork.reset();
+    impl->acceptor.close(ec);
+    impl->acceptWork.reset();
   });
-  if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
+  if (impl->acceptThread.joinable()) impl->acceptThread.join();
   std::list<std::unique_ptr<Connection>> conns;
   {
-    std::lock_guard lock(impl_->mu);
-    impl_->shuttingDown = true;
-    impl_->active = nullptr;
-    for (auto& c : impl_->conns) {
+    std::lock_guard lock(impl->mu);
+    impl->shuttingDown = true;
+    impl->active = nullptr;
+    for (auto& c : impl->conns) {
       // Wakes a thread blocked in a read, a write or a long command; its own loop then ends.
       if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
     }
-    conns.swap(impl_->conns);
+    conns.swap(impl->conns);
   }
   for (auto& c : conns) c->thread.join();
 }
 
 common::Error Server::Listen(const std::string& host, uint16_t port) {
-  auto& a = impl_->acceptor;
+  auto& a = impl->acceptor;
   auto fail = [&](const asio::error_code& ec) {
     asio::error_code ignored;
     a.close(ignored);
@@ -259,7 +259,7 @@ common::Error Server::Listen(const std::string& host, uint16_t port) {
   asio::error_code ec;
   tcp::endpoint ep(tcp::v4(), port);
   if (!host.empty()) {
-    tcp::resolver resolver(impl_->acceptIo);
+    tcp::resolver resolver(impl->acceptIo);
     auto results = resolver.resolve(tcp::v4(), host, std::to_string(port), ec);
     if (ec) return fail(ec);
     if (results.empty()) return fail(asio::error::host_not_found);
@@ -277,25 +277,25 @@ common::Error Server::Listen(const std::string& host, uint16_t port) {
 
 uint16_t Server::Port() const {
   asio::error_code ec;
-  auto ep = impl_->acceptor.local_endpoint(ec);
+  auto ep = impl->acceptor.local_endpoint(ec);
   return ec ? 0 : ep.port();
 }
 
 void Server::Start() {
-  impl_->startAccept();
-  impl_->acceptThread = std::thread([this] { impl_->acceptIo.run(); });
+  impl->startAccept();
+  impl->acceptThread = std::thread([this] { impl->acceptIo.run(); });
 }
 
 void Server::NotifyActive(const std::function<std::string()>& make) {
-  std::lock_guard lock(impl_->mu);
-  Connection* c = impl_->active;
+  std::lock_guard lock(impl->mu);
+  Connection* c = impl->active;
   if (!c) return;
   asio::post(c->io, [c, text = make()] { c->writeNotice(text); });
 }
 
 bool Server::HasActive() {
-  std::lock_guard lock(impl_->mu);
-  return impl_->active != nullptr;
+  std::lock_guard lock(impl->mu);
+  return impl->active != nullptr;
 }
 
 }  // namespace remote

@@ -34,34 +34,34 @@ std::string breakpointMessage(const debug::Debugger& d, uint16_t value, uint8_t 
 
 // ---- Zrcp ----
 
-Zrcp::Zrcp(machine::Machine& machine, z80::dis::Disassembler& dis, Options options)
-    : machine_(machine), dis_(dis), options_(options) {}
+Zrcp::Zrcp(machine::Machine& machine, z80::dis::Disassembler& theDis, Options options)
+    : machine_(machine), dis(theDis), options_(options) {}
 
 Zrcp::~Zrcp() {
-  server_.reset();
+  server.reset();
 }
 
 common::Error Zrcp::Listen(const std::string& host, uint16_t port) {
-  server_ = std::make_unique<Server>([this] { return NewSession(); });
-  if (auto err = server_->Listen(host, port)) {
-    server_.reset();
+  server = std::make_unique<Server>([this] { return NewSession(); });
+  if (auto err = server->Listen(host, port)) {
+    server.reset();
     return err;
   }
-  server_->Start();
+  server->Start();
   return {};
 }
 
 uint16_t Zrcp::Port() const {
-  return server_ ? server_->Port() : 0;
+  return server ? server->Port() : 0;
 }
 
 void Zrcp::BreakpointHit(Computer& c, uint16_t value, uint8_t kind) {
-  if (!server_) return;
-  server_->NotifyActive([&] {
+  if (!server) return;
+  server->NotifyActive([&] {
     const debug::Debugger& d = machine_.Debugger();
     std::string text = breakpointMessage(d, value, kind);
     text += '\n';
-    text += dis_.Disassm(c.Cpu().PC());
+    text += dis.Disassm(c.Cpu().PC());
     LOG_D("{}", text);
     text += Prompt(d);
     return text;
@@ -71,12 +71,12 @@ void Zrcp::BreakpointHit(Computer& c, uint16_t value, uint8_t kind) {
 // ---- one connection ----
 
 std::string ZrcpSession::Banner() {
-  auto& machine = zrcp_.machine();
+  auto& machine = zrcp.machine();
   return machine.With([&](Computer&) { return std::string(kBanner) + std::string(Prompt(machine.Debugger())); });
 }
 
 void ZrcpSession::End() {
-  auto& machine = zrcp_.machine();
+  auto& machine = zrcp.machine();
   machine.With([&](Computer&) { machine.Debugger().SetStepMode(false); });
 }
 
@@ -85,7 +85,7 @@ Reply ZrcpSession::HandleLine(std::string_view line, const std::function<bool()>
 }
 
 Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<bool()>& interrupted) {
-  auto& machine = zrcp_.machine();
+  auto& machine = zrcp.machine();
   debug::Debugger& d = machine.Debugger();
   const std::string_view line = Trim(rawLine);
   if (line.empty()) {
@@ -106,7 +106,7 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
   }
 
   switch (command->lock) {
-    case cmd::Lock::None: return command->unlocked(zrcp_, cl.params, interrupted);
+    case cmd::Lock::None: return command->unlocked(zrcp, cl.params, interrupted);
     case cmd::Lock::Files: {
       // The prompt is chosen under the lock once the file is done with.
       const std::string text = command->files(machine, cl.params);
@@ -115,7 +115,7 @@ Reply ZrcpSession::HandleCommand(std::string_view rawLine, const std::function<b
     case cmd::Lock::Under: break;
   }
   return machine.With([&](Computer& c) -> Reply {
-    cmd::Target target{c, d, zrcp_.disassembler(), zrcp_.options()};
+    cmd::Target target{c, d, zrcp.disassembler(), zrcp.options()};
     std::string text = command->underLock(target, cl.params);
     switch (command->framing) {
       case cmd::Framing::NoPrompt: return Reply{std::move(text), true};

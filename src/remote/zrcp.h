@@ -41,7 +41,7 @@ class Zrcp;
 // One connection's command state.
 class ZrcpSession final : public Session {
  public:
-  explicit ZrcpSession(Zrcp& owner) : zrcp_(owner) {}
+  explicit ZrcpSession(Zrcp& owner) : zrcp(owner) {}
   std::string Banner() override;
   Reply HandleLine(std::string_view line, const std::function<bool()>& interrupted) override;
   void End() override;
@@ -52,7 +52,7 @@ class ZrcpSession final : public Session {
       std::string_view line, const std::function<bool()>& interrupted = [] { return false; });
 
  private:
-  Zrcp& zrcp_;
+  Zrcp& zrcp;
 };
 
 class Zrcp {
@@ -72,14 +72,14 @@ class Zrcp {
   std::unique_ptr<ZrcpSession> NewSession() { return std::make_unique<ZrcpSession>(*this); }
 
   machine::Machine& machine() { return machine_; }
-  z80::dis::Disassembler& disassembler() { return dis_; }
+  z80::dis::Disassembler& disassembler() { return dis; }
   const Options& options() const { return options_; }
 
  private:
   machine::Machine& machine_;
-  z80::dis::Disassembler& dis_;
+  z80::dis::Disassembler& dis;
   Options options_;
-  std::unique_ptr<Server> server_;
+  std::unique_ptr<Server> server;
 };
 
 // The reply texts shared by the commands and the notices (callers hold the machine lock).

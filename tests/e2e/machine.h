@@ -40,10 +40,10 @@ class Machine {
     logger::SetSink([](std::string_view) {});
     conf.MonitorFile = kMonitorPath;
     conf.CPMFile = kSystemPath;
-    machine_ = std::make_unique<machine::Machine>(
-        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), debugger_,
+    machine = std::make_unique<machine::Machine>(
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), debugger,
         machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
-    computer_ = &machine_->UnlockedComputer();
+    computer = &machine->UnlockedComputer();
     LoadFont();
   }
 
@@ -52,23 +52,23 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The tests are the only thread: they use the computer without the lock.
-  ruzoz240::ComputerType& C() { return *computer_; }
+  ruzoz240::ComputerType& C() { return *computer; }
   // The drives' files and the snapshots go through the machine, as the product's do.
-  machine::Machine& M() { return *machine_; }
+  machine::Machine& M() { return *machine; }
 
   // Runs for about `tstates` T-states.
   void Run(uint64_t tstates) {
-    const uint64_t end = t_ + tstates;
-    while (t_ < end) Step();
+    const uint64_t end = t + tstates;
+    while (t < end) Step();
   }
 
   // Runs until pred() holds (checked every `every` T-states) or `limit` T-states pass; gives pred().
   bool RunUntil(const std::function<bool()>& pred, uint64_t limit = 20 * kSecond, uint64_t every = 1000) {
-    const uint64_t end = t_ + limit;
-    while (t_ < end) {
+    const uint64_t end = t + limit;
+    while (t < end) {
       if (pred()) return true;
-      const uint64_t slice = t_ + every;
-      while (t_ < slice) Step();
+      const uint64_t slice = t + every;
+      while (t < slice) Step();
     }
     return pred();
   }
@@ -124,7 +124,7 @@ class Machine {
   // Types each character and lets the machine take it before the next.
   void Type(std::string_view text) {
     for (char ch : text) {
-      computer_->PutRune(static_cast<unsigned char>(ch));
+      computer->PutRune(static_cast<unsigned char>(ch));
       Run(30'000);
     }
   }
@@ -140,9 +140,9 @@ class Machine {
   // inverted cell (the cursor) reads as its glyph.
   std::vector<std::string> Rows() {
     ruzoz240::Frame frame;
-    ruzoz240::CaptureFrame(*computer_, frame);
-    raster_.resize(512 * 512);
-    ruzoz240::RenderFrame(frame, raster_.data());
+    ruzoz240::CaptureFrame(*computer, frame);
+    raster.resize(512 * 512);
+    ruzoz240::RenderFrame(frame, raster.data());
     const uint32_t background = ruzoz240::BgColorPalette[frame.bgColor & 7];
     std::vector<std::string> rows;
     for (int r = 0; r < 32; ++r) {
@@ -153,13 +153,13 @@ class Machine {
           uint8_t bits = 0;
           for (int b = 0; b < 8; ++b) {
             // machine pixel (x, y) is raster pixel (x, 2y) in monochrome
-            if (raster_[(2 * (8 * r + i)) * 512 + 8 * c + b] != background) bits |= 1 << b;
+            if (raster[(2 * (8 * r + i)) * 512 + 8 * c + b] != background) bits |= 1 << b;
           }
           cell |= uint64_t{bits} << (8 * i);
         }
-        auto it = glyphs_.find(cell);
-        if (it == glyphs_.end()) it = glyphs_.find(~cell);
-        row += it == glyphs_.end() ? '~' : it->second;
+        auto it = glyphs.find(cell);
+        if (it == glyphs.end()) it = glyphs.find(~cell);
+        row += it == glyphs.end() ? '~' : it->second;
       }
       row.erase(row.find_last_not_of(' ') + 1);
       rows.push_back(row);
@@ -173,45 +173,45 @@ class Machine {
     return text;
   }
 
-  uint8_t Peek(uint16_t address) { return computer_->MemRead(address); }
+  uint8_t Peek(uint16_t address) { return computer->MemRead(address); }
   void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) computer_->MemWrite(address++, b);
+    for (uint8_t b : bytes) computer->MemWrite(address++, b);
   }
 
-  const std::vector<uint8_t>& Font() const { return font_; }
+  const std::vector<uint8_t>& Font() const { return font; }
 
  private:
   void Step() {
-    const auto r = computer_->Do();
-    t_ += r.tstates;
-    timerCredit_ += 3 * r.tstates;
-    while (timerCredit_ >= 5) {
-      computer_->TimerClk();
-      timerCredit_ -= 5;
+    const auto r = computer->Do();
+    t += r.tstates;
+    timerCredit += 3 * r.tstates;
+    while (timerCredit >= 5) {
+      computer->TimerClk();
+      timerCredit -= 5;
     }
   }
 
   void LoadFont() {
     const auto image = ReadFile(kMonitorPath);
     ASSERT_EQ(image.size(), 8192u) << kMonitorPath;
-    font_.assign(image.begin() + kFontOffset, image.end());
+    font.assign(image.begin() + kFontOffset, image.end());
     // Cyrillic capitals that look like Latin ones read as the Latin letter (inserted first).
     for (int g = 0; g < 128; ++g) {
       uint64_t cell = 0;
-      for (int i = 0; i < 8; ++i) cell |= uint64_t{font_[8 * g + i]} << (8 * i);
+      for (int i = 0; i < 8; ++i) cell |= uint64_t{font[8 * g + i]} << (8 * i);
       const char ch = g < 96 ? static_cast<char>(0x20 + g) : static_cast<char>(0xE0 + (g - 96));
-      glyphs_.emplace(cell, ch);
+      glyphs.emplace(cell, ch);
     }
   }
 
-  debug::Debugger debugger_;
-  std::unique_ptr<machine::Machine> machine_;
-  ruzoz240::ComputerType* computer_ = nullptr;
-  uint64_t t_ = 0;
-  uint64_t timerCredit_ = 0;
-  std::vector<uint8_t> font_;
-  std::map<uint64_t, char> glyphs_;
-  std::vector<uint32_t> raster_;
+  debug::Debugger debugger;
+  std::unique_ptr<machine::Machine> machine;
+  ruzoz240::ComputerType* computer = nullptr;
+  uint64_t t = 0;
+  uint64_t timerCredit = 0;
+  std::vector<uint8_t> font;
+  std::map<uint64_t, char> glyphs;
+  std::vector<uint32_t> raster;
 };
 
 }  // namespace e2e

@@ -33,7 +33,7 @@ struct Shared {
 
 class FakeSession : public Session {
  public:
-  explicit FakeSession(Shared& s) : shared_(s) {}
+  explicit FakeSession(Shared& s) : shared(s) {}
   std::string Banner() override { return "HELLO\n> \n> "; }
   Reply HandleLine(std::string_view line, const std::function<bool()>& interrupted) override {
     auto t = remote::Trim(line);
@@ -41,16 +41,16 @@ class FakeSession : public Session {
     if (t == "quit") return {"bye\n> ", false};
     if (t == "wait") {
       // Stands for a long-running command: ends only when the client sends more.
-      shared_.waiting = true;
+      shared.waiting = true;
       while (!interrupted()) std::this_thread::sleep_for(1ms);
       return {"interrupted\n> ", true};
     }
     return {"got:" + std::string(t) + "\n> ", true};
   }
-  void End() override { ++shared_.ended; }
+  void End() override { ++shared.ended; }
 
  private:
-  Shared& shared_;
+  Shared& shared;
 };
 
 class ServerTest : public ::testing::Test {

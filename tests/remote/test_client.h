@@ -19,34 +19,34 @@ namespace zrcptest {
 class Client {
  public:
   explicit Client(uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd_);
-      fd_ = -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      fd = -1;
     }
     int one = 1;
-    if (fd_ >= 0) ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (fd >= 0) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   }
   ~Client() { Close(); }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  bool Ok() const { return fd_ >= 0; }
+  bool Ok() const { return fd >= 0; }
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 
   // Closes the sending side only: the server sees the end of the stream, and this client still reads.
-  void ShutdownSend() { ::shutdown(fd_, SHUT_WR); }
+  void ShutdownSend() { ::shutdown(fd, SHUT_WR); }
 
   bool Send(std::string_view text) {
     while (!text.empty()) {
-      ssize_t n = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+      ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
       if (n <= 0) return false;
       text.remove_prefix(static_cast<size_t>(n));
     }
@@ -58,16 +58,16 @@ class Client {
   std::string ReadUntil(std::string_view marker, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-      size_t pos = pending_.find(marker);
+      size_t pos = pending.find(marker);
       if (pos != std::string::npos) {
-        std::string out = pending_.substr(0, pos + marker.size());
-        pending_.erase(0, pos + marker.size());
+        std::string out = pending.substr(0, pos + marker.size());
+        pending.erase(0, pos + marker.size());
         return out;
       }
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !fill(static_cast<int>(left.count()))) {
-        timedOut_ = true;
-        return std::exchange(pending_, {});
+        timedOut = true;
+        return std::exchange(pending, {});
       }
     }
   }
@@ -84,37 +84,37 @@ class Client {
     while (true) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
       char b[4096];
-      ssize_t n = ::recv(fd_, b, sizeof b, 0);
+      ssize_t n = ::recv(fd, b, sizeof b, 0);
       if (n <= 0) return true;
-      pending_.append(b, static_cast<size_t>(n));
+      pending.append(b, static_cast<size_t>(n));
     }
   }
 
   // Whatever has arrived within the wait, without expecting anything.
   std::string Drain(std::chrono::milliseconds wait) {
     fill(static_cast<int>(wait.count()));
-    return std::exchange(pending_, {});
+    return std::exchange(pending, {});
   }
 
-  bool TimedOut() const { return timedOut_; }
+  bool TimedOut() const { return timedOut; }
 
  private:
   bool fill(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return false;
     char b[65536];
-    ssize_t n = ::recv(fd_, b, sizeof b, 0);
+    ssize_t n = ::recv(fd, b, sizeof b, 0);
     if (n <= 0) return false;
-    pending_.append(b, static_cast<size_t>(n));
+    pending.append(b, static_cast<size_t>(n));
     return true;
   }
 
-  int fd_ = -1;
-  std::string pending_;
-  bool timedOut_ = false;
+  int fd = -1;
+  std::string pending;
+  bool timedOut = false;
 };
 
 }  // namespace zrcptest

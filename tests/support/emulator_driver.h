@@ -19,27 +19,27 @@ class EmulatorDriver {
  public:
   using Hook = std::function<void(ruzoz240::ComputerType&, uint16_t, uint8_t)>;
 
-  EmulatorDriver(machine::Machine& machine, Hook hook, int batch = 300)
-      : machine_(machine), hook_(std::move(hook)), batch_(batch) {
-    thread_ = std::thread([this] { run(); });
+  EmulatorDriver(machine::Machine& theMachine, Hook theHook, int theBatch = 300)
+      : machine(theMachine), hook(std::move(theHook)), batch(theBatch) {
+    thread = std::thread([this] { run(); });
   }
   ~EmulatorDriver() {
-    stop_ = true;
-    thread_.join();
+    stop = true;
+    thread.join();
   }
   EmulatorDriver(const EmulatorDriver&) = delete;
   EmulatorDriver& operator=(const EmulatorDriver&) = delete;
 
  private:
   void run() {
-    while (!stop_.load()) {
+    while (!stop.load()) {
       {
-        std::lock_guard lock(machine_.Mutex());
-        auto& c = machine_.UnlockedComputer();
-        for (int i = 0; i < batch_; ++i) {
+        std::lock_guard lock(machine.Mutex());
+        auto& c = machine.UnlockedComputer();
+        for (int i = 0; i < batch; ++i) {
           ruzoz240::DoResult r = c.Do();
           if (r.value != 0 || r.kind != 0) {
-            hook_(c, r.value, r.kind);
+            hook(c, r.value, r.kind);
             break;  // the machine has stopped
           }
         }
@@ -48,11 +48,11 @@ class EmulatorDriver {
     }
   }
 
-  machine::Machine& machine_;
-  Hook hook_;
-  int batch_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  machine::Machine& machine;
+  Hook hook;
+  int batch;
+  std::atomic<bool> stop{false};
+  std::thread thread;
 };
 
 }  // namespace testsupport

@@ -12,7 +12,7 @@ namespace testsupport {
 
 class FailingWriteOps {
  public:
-  explicit FailingWriteOps(int failAt = -1, size_t chunk = 4096) : failAt_(failAt) {
+  explicit FailingWriteOps(int theFailAt = -1, size_t chunk = 4096) : failAt(theFailAt) {
     const common::files::WriteOps& real = common::files::DefaultWriteOps();
     ops_.open = [this, &real](const char* p, int flags, mode_t mode) {
       return fails() ? (errno = EACCES, -1) : real.open(p, flags, mode);
@@ -37,8 +37,8 @@ class FailingWriteOps {
   int calls() const { return calls_; }
 
  private:
-  bool fails() { return calls_++ == failAt_; }
-  int failAt_;
+  bool fails() { return calls_++ == failAt; }
+  int failAt;
   int calls_ = 0;
   common::files::WriteOps ops_;
 };

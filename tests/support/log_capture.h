@@ -16,7 +16,7 @@ class LogCapture {
  public:
   LogCapture() {
     logger::SetSink([this](std::string_view line) {
-      std::lock_guard lock(mu_);
+      std::lock_guard lock(mu);
       lines.emplace_back(line);
     });
   }
@@ -36,7 +36,7 @@ class LogCapture {
   }
 
   bool Contains(std::string_view text) const {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     for (const auto& l : lines) {
       if (l.find(text) != std::string::npos) return true;
     }
@@ -44,7 +44,7 @@ class LogCapture {
   }
   // A line of the given level (one letter) that holds the text.
   bool Has(std::string_view level, std::string_view text) const {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     for (const auto& l : lines) {
       if (level.size() == 1 && Level(l) == level[0] && l.find(text) != std::string::npos) return true;
     }
@@ -52,7 +52,7 @@ class LogCapture {
   }
   // "E: message" for each line, without the time, the caller and the final line feed.
   std::vector<std::string> Messages() const {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     std::vector<std::string> out;
     for (const std::string& l : lines) {
       std::string text = Message(l);
@@ -62,14 +62,14 @@ class LogCapture {
     return out;
   }
   void Clear() {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(mu);
     lines.clear();
   }
 
   std::vector<std::string> lines;
 
  private:
-  mutable std::mutex mu_;
+  mutable std::mutex mu;
 };
 
 }  // namespace testsupport

@@ -33,28 +33,28 @@ class MemAccessLog {
   void clear() { size_ = 0; }
   void add(uint16_t addr, uint8_t kind) {
     for (size_t i = 0; i < size_; ++i) {
-      if (entries_[i].addr == addr) {
-        entries_[i].kind = kind;
+      if (entries[i].addr == addr) {
+        entries[i].kind = kind;
         return;
       }
     }
     // No step comes near the capacity; if a debugger piles reads onto one step, the newest win the last slot.
     if (size_ == kCapacity) --size_;
-    entries_[size_++] = MemAccess{addr, kind};
+    entries[size_++] = MemAccess{addr, kind};
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const MemAccess* begin() const { return entries_; }
-  const MemAccess* end() const { return entries_ + size_; }
+  const MemAccess* begin() const { return entries; }
+  const MemAccess* end() const { return entries + size_; }
   uint8_t kindAt(uint16_t addr) const {
     for (size_t i = 0; i < size_; ++i) {
-      if (entries_[i].addr == addr) return entries_[i].kind;
+      if (entries[i].addr == addr) return entries[i].kind;
     }
     return 0;
   }
 
  private:
-  MemAccess entries_[kCapacity] = {};
+  MemAccess entries[kCapacity] = {};
   size_t size_ = 0;
 };
 
@@ -103,7 +103,7 @@ class Z80T {
   }
   template <class R>
   void StoreAltRegisters(R& r) const {
-    r.aAlt = a_, r.bAlt = b_, r.cAlt = c_, r.dAlt = d_, r.eAlt = e_, r.hAlt = h_, r.lAlt = l_;
+    r.aAlt = aAlt, r.bAlt = bAlt, r.cAlt = cAlt, r.dAlt = dAlt, r.eAlt = eAlt, r.hAlt = hAlt, r.lAlt = lAlt;
   }
   void GenINT(uint8_t data);
   void GenNMI();
@@ -247,8 +247,8 @@ class Z80T {
   uint16_t pc = 0, sp = 0xFFFF, ix = 0, iy = 0;
   uint16_t memPtr = 0;
   uint8_t a = 0xFF, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
-  uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, h_ = 0, l_ = 0;
-  uint8_t f_ = 0;
+  uint8_t aAlt = 0, bAlt = 0, cAlt = 0, dAlt = 0, eAlt = 0, hAlt = 0, lAlt = 0;
+  uint8_t fAlt = 0;
   uint8_t i = 0, r = 0;
   bool sf = true, zf = true, yf = true, hf = true, xf = true, pf = true, nf = true, cf = true;
   uint8_t iffDelay = 0;
@@ -260,7 +260,7 @@ class Z80T {
   bool intPending = false;
   bool nmiPending = false;
   int prefixChain = 0;
-  Bus& bus_;
+  Bus& bus;
   MemAccessLog memAccess;
   std::unique_ptr<uint8_t[]> coverage;  // one byte per address; null while coverage is off
   std::array<PushKind, 0x10000> pushKinds{};

@@ -28,7 +28,7 @@
 namespace z80::core {
 
 template <class Bus>
-Z80T<Bus>::Z80T(Bus& bus) : bus_(bus) {
+Z80T<Bus>::Z80T(Bus& theBus) : bus(theBus) {
   Reset();
 }
 
@@ -41,7 +41,7 @@ void Z80T<Bus>::Reset() {
   a = 0xFF;
   setF(0xFF);
   b = c = d = e = h = l = 0;
-  a_ = b_ = c_ = d_ = e_ = h_ = l_ = f_ = 0;
+  aAlt = bAlt = cAlt = dAlt = eAlt = hAlt = lAlt = fAlt = 0;
   i = r = 0;
   iffDelay = interruptMode = intData = 0;
   iff1 = iff2 = false;
@@ -75,7 +75,7 @@ inline RunResult Z80T<Bus>::RunInstruction() {
   if (unusualStep) [[unlikely]] {
     unusualInstruction();
   } else {
-    execOpcode(bus_.MemRead(pc++));
+    execOpcode(bus.MemRead(pc++));
   }
   interrupts();
   return RunResult{cycleCount - start, &memAccess};
@@ -88,7 +88,7 @@ __attribute__((noinline, cold)) void Z80T<Bus>::unusualInstruction() {
     step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
   } else {
     coverage[pc] = 1;
-    execOpcode(bus_.MemRead(pc++));
+    execOpcode(bus.MemRead(pc++));
   }
 }
 
@@ -160,12 +160,12 @@ template <class Bus>
 z80::CPU Z80T<Bus>::GetState() const {
   z80::CPU s;
   s.A = a, s.B = b, s.C = c, s.D = d, s.E = e, s.H = h, s.L = l;
-  s.AAlt = a_, s.BAlt = b_, s.CAlt = c_, s.DAlt = d_, s.EAlt = e_, s.HAlt = h_, s.LAlt = l_;
+  s.AAlt = aAlt, s.BAlt = bAlt, s.CAlt = cAlt, s.DAlt = dAlt, s.EAlt = eAlt, s.HAlt = hAlt, s.LAlt = lAlt;
   s.IX = ix, s.IY = iy;
   s.I = i, s.R = r;
   s.SP = sp, s.PC = pc;
   s.Flags.SetFlags(getF());
-  s.FlagsAlt.SetFlags(f_);
+  s.FlagsAlt.SetFlags(fAlt);
   s.IMode = interruptMode;
   s.Iff1 = iff1, s.Iff2 = iff2;
   s.Halted = isHalted;
@@ -178,13 +178,13 @@ z80::CPU Z80T<Bus>::GetState() const {
 template <class Bus>
 void Z80T<Bus>::SetState(const z80::CPU& s) {
   a = s.A, b = s.B, c = s.C, d = s.D, e = s.E, h = s.H, l = s.L;
-  a_ = s.AAlt, b_ = s.BAlt, c_ = s.CAlt, d_ = s.DAlt, e_ = s.EAlt, h_ = s.HAlt, l_ = s.LAlt;
+  aAlt = s.AAlt, bAlt = s.BAlt, cAlt = s.CAlt, dAlt = s.DAlt, eAlt = s.EAlt, hAlt = s.HAlt, lAlt = s.LAlt;
   ix = s.IX, iy = s.IY;
   i = s.I, r = s.R;
   sp = s.SP, pc = s.PC;
   memPtr = s.MemPtr;
   setF(s.Flags.GetFlags());
-  f_ = s.FlagsAlt.GetFlags();
+  fAlt = s.FlagsAlt.GetFlags();
   interruptMode = s.IMode;
   iff1 = s.Iff1, iff2 = s.Iff2;
   setHalted(s.Halted);

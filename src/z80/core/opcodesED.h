@@ -23,7 +23,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
   } else if constexpr (x == 1 && z == 1) {  // OUT (C),r; OUT (C),0
     uint8_t v = 0;
     if constexpr (y != 6) v = getReg<y>();
-    bus_.IOWrite(BC(), v);
+    bus.IOWrite(BC(), v);
     memPtr = static_cast<uint16_t>(BC() + 1);
   } else if constexpr (x == 1 && z == 2) {
     if constexpr (q == 0)
