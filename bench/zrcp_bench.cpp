@@ -23,8 +23,8 @@
 #include "nanotime/nanotime.h"
 #include "remote/zrcp.h"
 #include "ruzoz240/computer.h"
-#include "support/emulator_driver.h"
-#include "test_client.h"
+#include "support/emulatorDriver.h"
+#include "testClient.h"
 #include "z80/dis/z80disasm.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 // First, ahead of the computer's extern template declaration: the core's step is inline, so the hook
 // gets it inlined as the computer's Do does; the rest of the core stays the computer's one instantiation.
-#include "z80/core/cpu_impl.h"
+#include "z80/core/cpuImpl.h"
 //
 #include "debug/debuger.h"
 #include "debug/stepmode.h"

@@ -1,7 +1,7 @@
 #include "ruzoz240/computer.h"
 
 #include "logger/logger.h"
-#include "z80/core/cpu_impl.h"
+#include "z80/core/cpuImpl.h"
 
 template class z80::core::Z80T<ruzoz240::ComputerType>;
 

@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
-#include "z80/cpu_json.h"
+#include "z80/cpuJson.h"
 
 namespace ruzoz240 {
 namespace {

@@ -32,7 +32,7 @@
 #include "appWindow.h"
 #include "logger/logger.h"
 #include "settings.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "machine.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace e2e {
 

@@ -21,7 +21,7 @@
 #include "machine/machine.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/video.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace e2e {
 

@@ -14,9 +14,9 @@
 #include "machine/files.h"
 #include "machine/machine.h"
 #include "ruzoz240/computer.h"
-#include "support/failing_ops.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
+#include "support/failingOps.h"
+#include "support/logCapture.h"
+#include "support/tempDir.h"
 
 // Floppy image files: a drive's loads and saves through the machine, and the file workers beneath them.
 

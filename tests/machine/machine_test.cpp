@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "debug/debuger.h"
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace machine {
 namespace {

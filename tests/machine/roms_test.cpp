@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/files.h"
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace machine {
 namespace {

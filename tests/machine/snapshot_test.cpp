@@ -13,9 +13,9 @@
 #include "machine/files.h"
 #include "machine/machine.h"
 #include "ruzoz240/computer.h"
-#include "support/failing_ops.h"
-#include "test_machine.h"
-#include "z80/cpu_json.h"
+#include "support/failingOps.h"
+#include "testMachine.h"
+#include "z80/cpuJson.h"
 
 // Snapshot files through the machine: saves, loads, refused files and failed saves.
 

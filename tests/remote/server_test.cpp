@@ -12,7 +12,7 @@
 
 #include "logger/logger.h"
 #include "remote/numbers.h"
-#include "test_client.h"
+#include "testClient.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "remote/listener.h"
-#include "zrcp_fixture.h"
+#include "zrcpFixture.h"
 
 namespace zrcptest {
 namespace {

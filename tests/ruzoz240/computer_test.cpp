@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {

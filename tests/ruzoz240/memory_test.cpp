@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The Z80 interpreter. Z80T is a template over the bus so that a concrete, final bus type gets its
 // memory and port calls inlined; Z80 is the generic instantiation over the virtual MemIoRW.
-// The member definitions live in z80/core/cpu_impl.h; include that header only in the one .cpp that
+// The member definitions live in z80/core/cpuImpl.h; include that header only in the one .cpp that
 // instantiates the template for a new bus type.
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // Register access, bus and control-transfer helpers and the flag-computing operations of the core.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include <array>
 

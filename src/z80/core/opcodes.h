@@ -1,7 +1,7 @@
 #pragma once
 // The unprefixed page. Each opcode is its own instantiation of exec00<Op>, decoded at compile time by
 // the usual x/y/z/p/q split, and the page's switch dispatches to them.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include "z80/core/helper.h"
 #include "z80/core/timing.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The ED page: port I/O through (C), 16-bit arithmetic with carry, the (nn) pair loads, NEG, RETN/RETI,
 // IM, the I and R transfers, RRD/RLD and the block instructions.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include "logger/logger.h"
 #include "z80/core/helper.h"

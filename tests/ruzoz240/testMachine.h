@@ -15,8 +15,8 @@
 #include "config/config.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
+#include "support/logCapture.h"
+#include "support/tempDir.h"
 
 namespace ruzoz240::testing {
 

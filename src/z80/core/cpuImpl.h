@@ -1,6 +1,6 @@
 #pragma once
 // Definitions of Z80T. Include this only where the template is instantiated for a bus type:
-//   #include "z80/core/cpu_impl.h"
+//   #include "z80/core/cpuImpl.h"
 //   template class z80::core::Z80T<MyBus>;
 
 #include <algorithm>

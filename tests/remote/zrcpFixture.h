@@ -19,10 +19,10 @@
 #include "machine/machine.h"
 #include "remote/zrcp.h"
 #include "ruzoz240/computer.h"
-#include "support/emulator_driver.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
-#include "test_client.h"
+#include "support/emulatorDriver.h"
+#include "support/logCapture.h"
+#include "support/tempDir.h"
+#include "testClient.h"
 #include "z80/dis/z80disasm.h"
 
 namespace zrcptest {

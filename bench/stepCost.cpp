@@ -3,7 +3,7 @@
 // with no breakpoint and with one PC breakpoint that never holds. One workload per run, its loop in a
 // function of its own:
 //
-//   valgrind --tool=callgrind --toggle-collect='*Loop*' build/release/bench/step_cost core|do|run|runpc [N]
+//   valgrind --tool=callgrind --toggle-collect='*Loop*' build/release/bench/stepCost core|do|run|runpc [N]
 //
 // and the collected count divided by N (5,000,000 by default) is the cost of one instruction.
 #include <cstdio>
@@ -16,8 +16,8 @@
 #include "machine/machine.h"
 #include "ruzoz240/computer.h"
 #include "support/exerciser.h"
-#include "support/ram_bus.h"
-#include "z80/core/cpu_impl.h"
+#include "support/ramBus.h"
+#include "z80/core/cpuImpl.h"
 
 namespace {
 using testsupport::RamBus;

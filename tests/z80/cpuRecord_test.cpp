@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "z80/cpu.h"
-#include "z80/cpu_json.h"
+#include "z80/cpuJson.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "debug/debuger.h"
 #include "machine/machine.h"
 #include "remote/zrcp.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
+#include "support/logCapture.h"
+#include "support/tempDir.h"
 #include "z80/dis/z80disasm.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "z80/cpu_json.h"
+#include "z80/cpuJson.h"
 
 #include <string>
 
