@@ -1,6 +1,7 @@
 #pragma once
 // The error value every fallible operation gives back. An Error either holds a message (the text that
 // replies and log lines print) or is empty, meaning success; `if (err)` reads as "if there was an error".
+// Shared by every package.
 
 #include <expected>
 #include <string>

@@ -3,6 +3,7 @@
 // double-sided 720 KB drives held in memory as sector records. Programmed I/O only: data moves one byte
 // per access of the data register through a transfer buffer. Every command completes at once; the
 // controller is never busy and never fails.
+// Knows no other chip and no files. Called by the computer (ruzoz240/), the machine and the tests.
 //
 // Ports (decoded by the computer): 20h command/status, 21h track, 22h sector, 23h data, 24h data request,
 // 25h drive-control latch. Drive 0 is the machine's drive B, drive 1 its drive C.

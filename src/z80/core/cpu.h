@@ -3,6 +3,8 @@
 // memory and port calls inlined; Z80 is the generic instantiation over the virtual MemIoRW.
 // The member definitions live in z80/core/cpuImpl.h; include that header only in the one .cpp that
 // instantiates the template for a new bus type.
+// Models the processor alone: no machine, no debugger, no files. Called by the computer, the debugger's
+// step hook, the remote commands (state, push kinds, coverage), the tests and the benchmarks.
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,6 @@
 #pragma once
 // One line of Zilog assembly for the machine code at an address, read through the bus.
+// Knows no machine beyond the bus. Called by the remote server and the tests.
 //
 // The disassembler reads memory with MemRead only: nothing is written, no port is touched and the core's
 // access log never sees these reads. Its read cursor makes it single-user: callers serialise Disassm
