@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     polls = 0;
     auto reply = session->HandleCommand(line, interrupted);
     // Breakpoint notices are made the way the emulator makes them.
-    setup.machine->With([&](ruzoz240::ComputerType& c) {
-      (void)remote::breakpointMessage(c, static_cast<uint16_t>(size), static_cast<uint8_t>(size & 3));
+    setup.machine->With([&](ruzoz240::ComputerType&) {
+      (void)remote::breakpointMessage(setup.debugger, static_cast<uint16_t>(size), static_cast<uint8_t>(size & 3));
     });
     if (!reply.keep) break;
   }
