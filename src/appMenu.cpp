@@ -1,5 +1,5 @@
-// The display's context menu and what it reaches: disks (insert, save as, new blank disk, recent images,
-// drops), pasting, the zoom, full screen, screenshots, pause and power.
+// The menu bar, the display's context menu and what they reach: disks (insert, save as, new blank disk,
+// recent images, drops), pasting, the serial line, the zoom, full screen, screenshots, pause and power.
 
 #include <QActionGroup>
 #include <QBuffer>
@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,11 +17,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
-#include <array>
+#include <QVBoxLayout>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,45 +81,94 @@ void MainWindow::installFileChoosers() {
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
     return QDir::currentPath();
   };
+  askUnsaved = [this](const QString& text) {
+    QMessageBox box(QMessageBox::Warning, "Unsaved disk", text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+      case QMessageBox::Save: return Unsaved::Save;
+      case QMessageBox::Discard: return Unsaved::Discard;
+      default: return Unsaved::Cancel;
+    }
+  };
+  confirm = [this](const QString& title, const QString& text) {
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+  showText = [this](const QString& title, const QString& text, bool markdown) {
+    QDialog dialog(this);
+    dialog.setWindowTitle(title);
+    auto* browser = new QTextBrowser(&dialog);
+    browser->setOpenExternalLinks(true);
+    if (markdown) {
+      browser->setMarkdown(text);
+    } else {
+      browser->setHtml(text);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(browser);
+    column->addWidget(buttons);
+    dialog.resize(markdown ? 680 : 520, markdown ? 620 : 420);
+    dialog.exec();
+  };
+}
+
+QString MainWindow::dialogFolder() const {
+  for (int drive = 0; drive < 2; ++drive) {
+    const std::string file = machine_.Drive(drive).file;
+    if (!file.empty()) return QFileInfo(fromLocal(file)).absolutePath();
+  }
+  return {};
+}
+
+void MainWindow::AskInsertDisk(int drive) {
+  const QString file = chooseFile(QString("Insert disk into %1:").arg(driveLetter(drive)), dialogFolder(), false);
+  if (!file.isEmpty()) InsertDisk(drive, file);
+}
+
+void MainWindow::AskSaveDiskAs(int drive) {
+  const QString current = fromLocal(machine_.Drive(drive).file);
+  const QString file =
+      chooseFile(QString("Save %1: as").arg(driveLetter(drive)), current.isEmpty() ? dialogFolder() : current, true);
+  if (!file.isEmpty()) SaveDiskAs(drive, file);
+}
+
+void MainWindow::AskNewBlankDisk() {
+  const QString file = chooseFile("New blank disk", dialogFolder(), true);
+  if (file.isEmpty()) return;
+  const int drive = chooseDrive(QCursor::pos());
+  if (drive >= 0) NewBlankDisk(drive, file);
+}
+
+void MainWindow::AskSendToSerial() {
+  const QString file = chooseFile("Send file to serial line", dialogFolder(), false);
+  if (!file.isEmpty()) SendToSerial(file);
 }
 
 QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
-  QString folder;  // where the dialogs start: beside drive B's file, or C's
-  std::array<ruzoz240::Machine::DriveState, 2> drives;
   for (int drive = 0; drive < 2; ++drive) {
-    const auto& state = drives[static_cast<size_t>(drive)] = machine_.Drive(drive);
+    const auto state = machine_.Drive(drive);
     QString text =
         QString("%1: %2")
             .arg(driveLetter(drive))
             .arg(state.file.empty() ? QString("(no file)") : QDir::toNativeSeparators(fromLocal(state.file)));
     if (state.modified) text += " (modified)";
     menu->addAction(text)->setEnabled(false);
-    if (folder.isEmpty() && !state.file.empty()) folder = QFileInfo(fromLocal(state.file)).absolutePath();
   }
   menu->addSeparator();
 
   for (int drive = 0; drive < 2; ++drive) {
-    const QString title = QString("Insert disk into %1:").arg(driveLetter(drive));
-    connect(menu->addAction(title + "…"), &QAction::triggered, this, [this, drive, title, folder] {
-      const QString file = chooseFile(title, folder, false);
-      if (!file.isEmpty()) InsertDisk(drive, file);
-    });
+    connect(menu->addAction(QString("Insert disk into %1:…").arg(driveLetter(drive))), &QAction::triggered, this,
+            [this, drive] { AskInsertDisk(drive); });
   }
   for (int drive = 0; drive < 2; ++drive) {
-    const QString title = QString("Save %1: as").arg(driveLetter(drive));
-    const QString current = fromLocal(drives[static_cast<size_t>(drive)].file);
-    connect(menu->addAction(title + "…"), &QAction::triggered, this, [this, drive, title, current, folder] {
-      const QString file = chooseFile(title, current.isEmpty() ? folder : current, true);
-      if (!file.isEmpty()) SaveDiskAs(drive, file);
-    });
+    connect(menu->addAction(QString("Save %1: as…").arg(driveLetter(drive))), &QAction::triggered, this,
+            [this, drive] { AskSaveDiskAs(drive); });
   }
-  connect(menu->addAction("New blank disk…"), &QAction::triggered, this, [this, folder] {
-    const QString file = chooseFile("New blank disk", folder, true);
-    if (file.isEmpty()) return;
-    const int drive = chooseDrive(QCursor::pos());
-    if (drive >= 0) NewBlankDisk(drive, file);
-  });
+  connect(menu->addAction("New blank disk…"), &QAction::triggered, this, [this] { AskNewBlankDisk(); });
   QMenu* recent = menu->addMenu("Recent images");
   for (const QString& file : RecentImages()) {
     connect(recent->addAction(QDir::toNativeSeparators(file)), &QAction::triggered, this,
@@ -131,6 +186,7 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
     QAction* a = zoom->addAction(QString("%1×").arg(z));
     a->setCheckable(true);
     a->setChecked(z == zoom_);
+    a->setEnabled(ZoomFits(z));
     zooms->addAction(a);
     connect(a, &QAction::triggered, this, [this, z] { SetZoom(z); });
   }
@@ -149,13 +205,108 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   return menu;
 }
 
+QMenuBar* MainWindow::newMenuBar() {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("menubar");
+  bar->setFocusPolicy(Qt::NoFocus);
+  // Shortcuts of our own work in full screen too, where the menu bar is hidden: the window has the
+  // actions as well. The keys the window already takes (F11, F12, Pause, Shift+Insert) are only shown
+  // beside their items, after a tab, so that a press acts once.
+  auto item = [this](QMenu* menu, const QString& text, auto&& slot, QKeySequence keys = {}) {
+    QAction* a = menu->addAction(text);
+    if (!keys.isEmpty()) {
+      a->setShortcut(keys);
+      a->setShortcutContext(Qt::WindowShortcut);
+      a->setAutoRepeat(false);
+      addAction(a);
+    }
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+
+  QMenu* file = bar->addMenu("&File");
+  for (int drive = 0; drive < 2; ++drive)
+    item(file, QString("&Insert disk into %1:…").arg(driveLetter(drive)), [this, drive] { AskInsertDisk(drive); });
+  file->addSeparator();
+  for (int drive = 0; drive < 2; ++drive)
+    item(file, QString("&Save %1:").arg(driveLetter(drive)), [this, drive] { SaveFloppy(drive); });
+  for (int drive = 0; drive < 2; ++drive)
+    item(file, QString("Save %1: &as…").arg(driveLetter(drive)), [this, drive] { AskSaveDiskAs(drive); });
+  item(file, "&New blank disk…", [this] { AskNewBlankDisk(); });
+  recentMenu_ = file->addMenu("&Recent images");
+  file->addSeparator();
+  item(file, "Save s&creenshot\tF12", [this] { SaveScreenshot(); });
+  file->addSeparator();
+  item(
+      file, "&Quit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+  connect(file, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+
+  QMenu* machine = bar->addMenu("&Machine");
+  pauseAction_ = item(machine, "&Pause\tPause", [this](bool on) { SetPaused(on); });
+  pauseAction_->setCheckable(true);
+  machine->addSeparator();
+  speedActions_ = new QActionGroup(machine);
+  const bool full = shared_.fullSpeed;
+  for (const bool on : {false, true}) {
+    QAction* a = item(machine, on ? "&Full speed" : "&Normal speed", [this, on] { SetFullSpeed(on); });
+    a->setCheckable(true);
+    a->setChecked(on == full);
+    speedActions_->addAction(a);
+  }
+  machine->addSeparator();
+  item(machine, "&Reset", [this] { Reset(); });
+  item(machine, "Power &off and on", [this] { PowerCycle(); });
+  machine->addSeparator();
+  item(machine, "Paste &text\tShift+Ins", [this] { Paste(); });
+  item(machine, "&Send file to serial line…", [this] { AskSendToSerial(); });
+  connect(machine, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+
+  QMenu* view = bar->addMenu("&View");
+  auto* zooms = new QActionGroup(view);
+  for (int z = 1; z <= kMaxZoom; ++z) {
+    QAction* a = item(
+        view, QString("Zoom &%1×").arg(z), [this, z] { SetZoom(z); },
+        QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + z)));
+    a->setCheckable(true);
+    zooms->addAction(a);
+    zoomActions_ << a;
+  }
+  view->addSeparator();
+  fullScreenAction_ = item(view, "F&ull screen\tF11", [this](bool on) { SetFullScreen(on); });
+  fullScreenAction_->setCheckable(true);
+  connect(view, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+
+  QMenu* help = bar->addMenu("&Help");
+  item(help, "&Keyboard and terminal", [this] { ShowKeyboardHelp(); });
+  item(help, "&About Tarvel", [this] { ShowAbout(); });
+  return bar;
+}
+
+void MainWindow::refreshMenus() {
+  if (!menuBar_) return;
+  recentMenu_->clear();
+  for (const QString& file : RecentImages()) {
+    connect(recentMenu_->addAction(QDir::toNativeSeparators(file)), &QAction::triggered, this,
+            [this, file] { insertChosen(file, QCursor::pos()); });
+  }
+  recentMenu_->setEnabled(!recentMenu_->isEmpty());
+  pauseAction_->setChecked(Paused());
+  speedActions_->actions()[shared_.fullSpeed ? 1 : 0]->setChecked(true);
+  for (int z = 1; z <= kMaxZoom; ++z) {
+    QAction* a = zoomActions_[z - 1];
+    a->setChecked(z == zoom_);
+    a->setEnabled(ZoomFits(z));
+  }
+  fullScreenAction_->setChecked(isFullScreen());
+}
+
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The picture's menu: on the display and the area around it, not on the toolbar or the status line.
   if (!centre_->geometry().contains(event->pos())) return;
-  QMenu* menu = NewContextMenu(this);
-  // Gone once it closes; an action that opens a dialog runs before the deletion takes place.
-  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-  menu->popup(event->globalPos());
+  // The chosen action runs inside exec, a dialog's event loop with it; the menu goes only after both
+  // have returned. (Deleted on aboutToHide, it went inside such a dialog's loop, under the action.)
+  const std::unique_ptr<QMenu> menu(NewContextMenu(this));
+  menu->exec(event->globalPos());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -177,6 +328,7 @@ void MainWindow::insertChosen(const QString& file, const QPoint& at) {
 }
 
 void MainWindow::InsertDisk(int drive, const QString& file) {
+  if (!SettleUnsaved({drive}, QString("inserting %1").arg(ShownName(localPath(file))))) return;
   const common::Error err = machine_.InsertFloppy(drive, localPath(file));
   report(err, QString("Inserted %1 into %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
@@ -189,6 +341,7 @@ void MainWindow::SaveDiskAs(int drive, const QString& file) {
 }
 
 void MainWindow::NewBlankDisk(int drive, const QString& file) {
+  if (!SettleUnsaved({drive}, QString("inserting the new blank disk %1").arg(ShownName(localPath(file))))) return;
   const common::Error err = machine_.NewBlankFloppy(drive, localPath(file));
   report(err, QString("New blank disk %1 in %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
@@ -38,11 +39,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Two screens side by side: a large one the window starts on, where every zoom fits, and a 1600x1200
+// one, where 3x does not.
+constexpr QRect kLargeScreen(0, 0, 3840, 2160);
+constexpr QRect kSmallScreen(3840, 0, 1600, 1200);
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "app_window_test";
   static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform == "offscreen") {
+    const std::string screens = TARVEL_BINARY_DIR "/tests/app/window_test_screens.json";
+    testsupport::WriteFile(screens, std::string(R"({"screens": [
+      {"name": "large", "x": 0, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96},
+      {"name": "small", "x": 3840, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96}]})"));
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString("offscreen:configfile=" + screens));
+  }
   // Never destroyed: tearing the toolkit down among the other static objects at exit is not safe.
   static QApplication* app = new QApplication(argc, argv);
   return *app;
@@ -67,6 +80,12 @@ struct WindowTest : ::testing::Test {
   int chosenDrive = -1;
   std::vector<QString> fileTitles;
   int driveQuestions = 0;
+  // What the unsaved-disk question answers, and the questions asked (of it and of confirm).
+  app::Unsaved unsavedAnswer = app::Unsaved::Cancel;
+  std::vector<QString> unsavedQuestions;
+  bool confirmAnswer = false;
+  std::vector<QString> confirmQuestions;
+  std::vector<std::pair<QString, QString>> shownTexts;  // (title, text)
 
   static void SetUpTestSuite() { App(); }
 
@@ -104,7 +123,20 @@ struct WindowTest : ::testing::Test {
       return chosenDrive;
     };
     window->screenshotFolder = [this] { return QString::fromStdString(dir.file("pictures")); };
+    window->askUnsaved = [this](const QString& text) {
+      unsavedQuestions.push_back(text);
+      return unsavedAnswer;
+    };
+    window->confirm = [this](const QString&, const QString& text) {
+      confirmQuestions.push_back(text);
+      return confirmAnswer;
+    };
+    window->showText = [this](const QString& title, const QString& text, bool) {
+      shownTexts.emplace_back(title, text);
+    };
   }
+  // The window's height beyond 600 at 1x: the menu bar's.
+  int MenuHeight() const { return window->menuBar()->sizeHint().height(); }
   void TearDown() override {
     window.reset();
     logger::SetSink(nullptr);
@@ -164,7 +196,7 @@ TEST_F(WindowTest, TitleSizesAndLabel) {
   // Our own icon, both renderings of it.
   EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{{48, 48}, {128, 128}}));
   EXPECT_EQ(window->windowIcon().pixmap(128).toImage().pixelColor(64, 64).alpha(), 255);
-  EXPECT_EQ(window->size(), QSize(600, 600));
+  EXPECT_EQ(window->size(), QSize(600, 600 + MenuHeight()));
   EXPECT_EQ(window->display()->size(), QSize(512, 512));
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");
 
@@ -560,7 +592,7 @@ TEST_F(WindowTest, ZoomGrowsTheWindowAndRepeatsEachPixel) {
     QApplication::processEvents();
     EXPECT_EQ(window->Zoom(), z);
     EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
-    EXPECT_EQ(window->size(), QSize(600 + 512 * (z - 1), 600 + 512 * (z - 1)));
+    EXPECT_EQ(window->size(), QSize(600 + 512 * (z - 1), 600 + MenuHeight() + 512 * (z - 1)));
     const QImage shown = window->display()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(512 * z, 512 * z));
     for (int y = 0; y < shown.height(); y += 7)
