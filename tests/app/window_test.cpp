@@ -1,5 +1,6 @@
 // The window, keyboard, toolbar and settings dialog against a real computer, without a display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,9 +49,11 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "app_window_test";
   static char* argv[] = {name, nullptr};
+  // The screens' file is read while the toolkit starts; one per process, as tests run side by side.
+  const std::string screens =
+      (fs::temp_directory_path() / ("tarvel-window-test-screens-" + std::to_string(::getpid()) + ".json")).string();
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   if (platform.isEmpty() || platform == "offscreen") {
-    const std::string screens = TARVEL_BINARY_DIR "/tests/app/window_test_screens.json";
     testsupport::WriteFile(screens, std::string(R"({"screens": [
       {"name": "large", "x": 0, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96},
       {"name": "small", "x": 3840, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96}]})"));
@@ -58,6 +61,8 @@ QApplication& App() {
   }
   // Never destroyed: tearing the toolkit down among the other static objects at exit is not safe.
   static QApplication* app = new QApplication(argc, argv);
+  std::error_code ignored;
+  fs::remove(screens, ignored);
   return *app;
 }
 
@@ -1020,6 +1025,7 @@ TEST_F(WindowTest, ZoomNeverGrowsTheWindowPastTheScreen) {
   std::unique_ptr<QMenu> menu(window->NewContextMenu(window.get()));
   EXPECT_TRUE(MenuAction(menu.get(), "2×")->isEnabled());
   EXPECT_FALSE(MenuAction(menu.get(), "3×")->isEnabled());
+  menu.reset();  // the window owns it too
   BarMenu("View")->aboutToShow();
   EXPECT_TRUE(BarAction("View", "Zoom 2×")->isEnabled());
   EXPECT_FALSE(BarAction("View", "Zoom 3×")->isEnabled());
