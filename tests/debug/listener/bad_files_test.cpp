@@ -168,6 +168,76 @@ TEST_F(BadFiles, EveryReaderRefusesWhatItCannotUseAtOnceAndChangesNothing) {
   }
 }
 
+// Every save onto a link that points to no file, or onto a loop of links, is refused with its reason
+// and leaves the link as it was; no file appears anywhere.
+TEST_F(BadFiles, EverySaveRefusesDanglingLinksAndLoops) {
+  fs::create_symlink(dir.path() / "nowhere.img", dir.path() / "dangling");
+  fs::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
+  fs::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
+  // Each saver gives its error text, or "ok".
+  using Saver = std::function<std::string(const std::string& path)>;
+  const std::pair<const char*, Saver> savers[] = {
+      {"floppy save as",
+       [](const std::string& p) {
+         Rig rig("");
+         return Result(rig.machine->SaveFloppyAs(0, p), false);
+       }},
+      {"floppy save",
+       [](const std::string& p) {
+         Rig rig(p);
+         return Result(rig.machine->SaveFloppy(0), false);
+       }},
+      {"new blank disk",
+       [](const std::string& p) {
+         Rig rig("");
+         return Result(rig.machine->NewBlankFloppy(0, p), false);
+       }},
+      {"snapshot-save", [](const std::string& p) { return Rig("").Command("snapshot-save " + p); }},
+      {"dump",
+       [](const std::string& p) {
+         // The dump always goes to dump.dat in the working directory: make that the link.
+         const fs::path here = fs::current_path();
+         const fs::path folder = fs::path(p).parent_path() / "dump-folder";
+         fs::create_directory(folder);
+         fs::copy_symlink(p, folder / "dump.dat");
+         fs::current_path(folder);
+         testsupport::LogCapture log;
+         Rig("").machine->With([](ruzoz240::ComputerType& c) { c.Dump(0, 16); });
+         fs::current_path(here);
+         const bool kept =
+             fs::is_symlink(folder / "dump.dat") && fs::read_symlink(folder / "dump.dat") == fs::read_symlink(p);
+         std::string out = "ok";
+         for (const auto& m : log.Messages())
+           if (m.starts_with("E: ")) out = m.substr(3);
+         fs::remove_all(folder);
+         return kept ? out : out + " (link replaced)";
+       }},
+  };
+  const std::pair<const char*, std::string> links[] = {
+      {"dangling", "{p}: the link points to no file"},
+      {"loop-a", "open {p}: Too many levels of symbolic links"},
+  };
+  for (const auto& [name, saver] : savers) {
+    for (const auto& [link, error] : links) {
+      const std::string path = dir.file(link);
+      const fs::path pointsTo = fs::read_symlink(path);
+      testsupport::LogCapture quiet;
+      std::string want = std::string(name) == std::string("snapshot-save") ? "Error saving snapshot: " + error : error;
+      // The dump names its file itself.
+      const std::string shown = std::string(name) == std::string("dump") ? std::string("dump.dat") : path;
+      for (size_t at; (at = want.find("{p}")) != std::string::npos;) want.replace(at, 3, shown);
+      EXPECT_EQ(saver(path), want) << name << " onto " << link;
+      EXPECT_TRUE(fs::is_symlink(path)) << name << " onto " << link;
+      EXPECT_EQ(fs::read_symlink(path), pointsTo);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere.img"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("dir", "link-to-dir", "fifo", "empty", "one", "large", "dangling",
+                                                     "loop-a", "loop-b"));
+}
+
 // A refused file, on loading or on saving, leaves the connection as it was: the next command is served.
 TEST_F(BadFiles, TheConnectionGoesOnAfterARefusedFile) {
   Rig rig("");
