@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   pasmo cpmtools
   clang-16 libclang-rt-16-dev
-  xvfb xdotool imagemagick x11-utils netcat-openbsd
+  xvfb xdotool xclip imagemagick x11-utils netcat-openbsd valgrind
   librsvg2-bin desktop-file-utils appstream dpkg-dev file python3
 )
 

@@ -119,7 +119,7 @@ struct WindowTest : ::testing::Test {
       errors.push_back(text);
     };
     window->showSettings = [this](QWidget* d) { dialogs.push_back(d); };
-    window->chooseFile = [this](const QString& title, const QString&, bool) {
+    window->chooseFile = [this](const QString& title, const QString&, bool, const QString&) {
       fileTitles.push_back(title);
       return chosenFile;
     };
