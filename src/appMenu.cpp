@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTimer>
@@ -36,6 +37,7 @@ namespace app {
 namespace {
 
 constexpr const char* kImageFilter = "Disk images (*.img);;All files (*)";
+constexpr const char* kHexFilter = "Intel HEX (*.hex *.ihx);;All files (*)";
 
 QChar driveLetter(int drive) {
   return QChar('B' + drive);
@@ -65,9 +67,9 @@ QString ShownName(const std::string& file) {
 }
 
 void MainWindow::installFileChoosers() {
-  chooseFile = [this](const QString& title, const QString& start, bool save) {
-    return save ? QFileDialog::getSaveFileName(this, title, start, kImageFilter)
-                : QFileDialog::getOpenFileName(this, title, start, kImageFilter);
+  chooseFile = [this](const QString& title, const QString& start, bool save, const QString& filter) {
+    return save ? QFileDialog::getSaveFileName(this, title, start, filter)
+                : QFileDialog::getOpenFileName(this, title, start, filter);
   };
   chooseDrive = [this](const QPoint& at) {
     QMenu menu(this);
@@ -85,11 +87,14 @@ void MainWindow::installFileChoosers() {
     QMessageBox box(QMessageBox::Warning, "Unsaved disk", text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-      case QMessageBox::Save: return Unsaved::Save;
-      case QMessageBox::Discard: return Unsaved::Discard;
-      default: return Unsaved::Cancel;
-    }
+    // Alt+S, Alt+D and Escape (or Alt+C), whatever order the style gives the buttons.
+    box.button(QMessageBox::Save)->setText("&Save");
+    box.button(QMessageBox::Discard)->setText("&Discard");
+    box.button(QMessageBox::Cancel)->setText("&Cancel");
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Save)) return Unsaved::Save;
+    if (box.clickedButton() == box.button(QMessageBox::Discard)) return Unsaved::Discard;
+    return Unsaved::Cancel;
   };
   confirm = [this](const QString& title, const QString& text) {
     return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
@@ -124,26 +129,27 @@ QString MainWindow::dialogFolder() const {
 }
 
 void MainWindow::AskInsertDisk(int drive) {
-  const QString file = chooseFile(QString("Insert disk into %1:").arg(driveLetter(drive)), dialogFolder(), false);
+  const QString file =
+      chooseFile(QString("Insert disk into %1:").arg(driveLetter(drive)), dialogFolder(), false, kImageFilter);
   if (!file.isEmpty()) InsertDisk(drive, file);
 }
 
 void MainWindow::AskSaveDiskAs(int drive) {
   const QString current = fromLocal(machine_.Drive(drive).file);
-  const QString file =
-      chooseFile(QString("Save %1: as").arg(driveLetter(drive)), current.isEmpty() ? dialogFolder() : current, true);
+  const QString file = chooseFile(QString("Save %1: as").arg(driveLetter(drive)),
+                                  current.isEmpty() ? dialogFolder() : current, true, kImageFilter);
   if (!file.isEmpty()) SaveDiskAs(drive, file);
 }
 
 void MainWindow::AskNewBlankDisk() {
-  const QString file = chooseFile("New blank disk", dialogFolder(), true);
+  const QString file = chooseFile("New blank disk", dialogFolder(), true, kImageFilter);
   if (file.isEmpty()) return;
   const int drive = chooseDrive(QCursor::pos());
   if (drive >= 0) NewBlankDisk(drive, file);
 }
 
 void MainWindow::AskSendToSerial() {
-  const QString file = chooseFile("Send file to serial line", dialogFolder(), false);
+  const QString file = chooseFile("Send file to serial line", dialogFolder(), false, kHexFilter);
   if (!file.isEmpty()) SendToSerial(file);
 }
 
@@ -225,21 +231,33 @@ QMenuBar* MainWindow::newMenuBar() {
   };
 
   QMenu* file = bar->addMenu("&File");
+  // One mnemonic each: Alt+F, then B or C inserts, S or E saves, A or V saves as.
   for (int drive = 0; drive < 2; ++drive)
-    item(file, QString("&Insert disk into %1:…").arg(driveLetter(drive)), [this, drive] { AskInsertDisk(drive); });
+    item(file, QString("Insert disk into &%1:…").arg(driveLetter(drive)), [this, drive] { AskInsertDisk(drive); });
   file->addSeparator();
   for (int drive = 0; drive < 2; ++drive)
-    item(file, QString("&Save %1:").arg(driveLetter(drive)), [this, drive] { SaveFloppy(drive); });
+    item(file, drive == 0 ? "&Save B:" : "Sav&e C:", [this, drive] { SaveFloppy(drive); });
   for (int drive = 0; drive < 2; ++drive)
-    item(file, QString("Save %1: &as…").arg(driveLetter(drive)), [this, drive] { AskSaveDiskAs(drive); });
+    item(file, drive == 0 ? "Save B: &as…" : "Sa&ve C: as…", [this, drive] { AskSaveDiskAs(drive); });
   item(file, "&New blank disk…", [this] { AskNewBlankDisk(); });
   recentMenu_ = file->addMenu("&Recent images");
   file->addSeparator();
-  item(file, "Save s&creenshot\tF12", [this] { SaveScreenshot(); });
+  item(file, "Save screens&hot\tF12", [this] { SaveScreenshot(); });
   file->addSeparator();
   item(
       file, "&Quit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
-  connect(file, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+  connect(file, &QMenu::aboutToShow, this, [this] {
+    // The list is made afresh each time. An item's work runs once the menu has closed, from the event
+    // loop: its action may be gone by the time the work asks its questions.
+    recentMenu_->clear();
+    for (const QString& image : RecentImages()) {
+      connect(recentMenu_->addAction(QDir::toNativeSeparators(image)), &QAction::triggered, this, [this, image] {
+        const QPoint at = QCursor::pos();
+        QTimer::singleShot(0, this, [this, image, at] { insertChosen(image, at); });
+      });
+    }
+    refreshMenus();
+  });
 
   QMenu* machine = bar->addMenu("&Machine");
   pauseAction_ = item(machine, "&Pause\tPause", [this](bool on) { SetPaused(on); });
@@ -284,12 +302,7 @@ QMenuBar* MainWindow::newMenuBar() {
 
 void MainWindow::refreshMenus() {
   if (!menuBar_) return;
-  recentMenu_->clear();
-  for (const QString& file : RecentImages()) {
-    connect(recentMenu_->addAction(QDir::toNativeSeparators(file)), &QAction::triggered, this,
-            [this, file] { insertChosen(file, QCursor::pos()); });
-  }
-  recentMenu_->setEnabled(!recentMenu_->isEmpty());
+  recentMenu_->setEnabled(!RecentImages().isEmpty());
   pauseAction_->setChecked(Paused());
   speedActions_->actions()[shared_.fullSpeed ? 1 : 0]->setChecked(true);
   for (int z = 1; z <= kMaxZoom; ++z) {
@@ -359,6 +372,7 @@ void MainWindow::remember(const QString& file) {
   list.prepend(path);
   while (list.size() > kRecentImages) list.removeLast();
   settings_->setValue("recentImages", list);
+  refreshMenus();
 }
 
 void MainWindow::Paste() {

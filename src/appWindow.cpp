@@ -397,7 +397,8 @@ bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString&
     const QChar letter('B' + drive);
     std::string file = machine_.Drive(drive).file;
     if (file.empty()) {  // a disk that never had a file: where to, then
-      const QString chosen = chooseFile(QString("Save %1: as").arg(letter), dialogFolder(), true);
+      const QString chosen =
+          chooseFile(QString("Save %1: as").arg(letter), dialogFolder(), true, "Disk images (*.img);;All files (*)");
       if (chosen.isEmpty()) return false;
       file = QFile::encodeName(chosen).toStdString();
     }

@@ -157,9 +157,9 @@ class MainWindow : public QWidget {
   std::function<void(QWidget* parent, const QString& text)> showError;
   // How the settings dialog is shown once built; tests replace it.
   std::function<void(QWidget* dialog)> showSettings;
-  // Asks for a file: (title, current file or folder, to save?) gives the path, or empty when cancelled.
-  // Tests replace it.
-  std::function<QString(const QString& title, const QString& start, bool save)> chooseFile;
+  // Asks for a file: (title, current file or folder, to save?, the dialog's filter) gives the path, or
+  // empty when cancelled. Tests replace it.
+  std::function<QString(const QString& title, const QString& start, bool save, const QString& filter)> chooseFile;
   // Asks which drive a file goes into ("Insert into B:" / "Insert into C:") at a global position: 0, 1,
   // or -1 when dismissed. Tests replace it.
   std::function<int(const QPoint& at)> chooseDrive;

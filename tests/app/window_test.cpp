@@ -901,6 +901,12 @@ TEST_F(WindowTest, MenuBarHoldsEveryItemWithItsShortcut) {
   EXPECT_TRUE(BarAction("File", "Recent images")->isEnabled());
   EXPECT_EQ(MenuTexts(BarAction("File", "Recent images")->menu()),
             QStringList{QString::fromStdString(dir.file("c.img"))});
+  chosenDrive = 0;  // the item asks for the drive once its menu has closed
+  BarAction("File", "Recent images")->menu()->actions()[0]->trigger();
+  EXPECT_EQ(driveQuestions, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(driveQuestions, 1);
+  EXPECT_EQ(machine->Drive(0).file, dir.file("c.img"));
   QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(unsavedQuestions.empty());
