@@ -73,7 +73,7 @@ QString KeyboardHelpText() {
     if (code != 0) md << QString("| %1 | %2 |").arg(capName(name), hexByte(code));
   }
   md << ""
-     << "Letters, digits and signs arrive as their ASCII codes. Page Up, Page Down, Insert and F1 to F12 "
+     << "Letters, digits and signs arrive as their ASCII codes. Page Up, Page Down, Insert and F1 to F10 "
         "give nothing."
      << ""
      << "## Control codes"
