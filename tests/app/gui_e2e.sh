@@ -7,6 +7,8 @@
 #     the picture: open and cancel, then open and choose a file; tarvel stays alive;
 #   - a disk inserted that way boots, and a line typed at 1 ms a key reaches its program whole;
 #   - an Intel HEX file sent through the menu is loaded by the monitor's L and run with G;
+#   - 2,000 characters pasted into the monitor, and into a CP/M program reading with BDOS 10;
+#   - keys typed while a program computes for two seconds, read afterwards in order;
 #   - a disk the software wrote: Power off and on and closing ask, and Discard, Cancel and Save do what
 #     they say; closing with nothing modified ends the process, as SIGTERM does.
 # With "valgrind" as the fourth argument only the dialog rounds run, under valgrind's memcheck, which
@@ -263,8 +265,58 @@ expect_memory 28672 A55A || fail "the program sent as Intel HEX did not run"
 import -window "$wid" "$out/hex-run.png"
 echo "Intel HEX through the menu: loaded and run"
 
-boot_disk "$work/ahead.img" ''
+# Paste 160 monitor commands (2,080 characters): each fills its 16 bytes from 4000h on.
+text=
+want=
+for i in $(seq 0 159); do
+  text+=$(printf 'F %04X 10 %02X\r' $((0x4000 + 16 * i)) "$i")
+  want+=$(printf '%02X' "$i" | sed 's/.*/&&&&&&&&&&&&&&&&/')
+done
+printf '%s' "$text" | xclip -selection clipboard
+focus "$wid"
+xdotool key --window "$wid" shift+Insert
+expect_memory 16384 "$want" || fail "the pasted monitor commands did not all arrive"
+import -window "$wid" "$out/pasted-monitor.png"
+echo "pasted ${#text} characters into the monitor: all arrived"
+
+# A program reading lines with BDOS 10 (up to 255 characters) and storing each, with its CR, from 2000h:
+#   LD HL,2000h / LD (0180h),HL / loop: LD DE,0300h / LD A,0FFh / LD (DE),A / LD C,10 / CALL 0005h /
+#   LD HL,0301h / LD C,(HL) / LD B,0 / INC HL / LD DE,(0180h) / LD A,B / OR C / JR Z,+2 / LDIR /
+#   LD A,0Dh / LD (DE),A / INC DE / LD (0180h),DE / JR loop
+boot_disk "$work/lines.img" '\x21\x00\x20\x22\x80\x01\x11\x00\x03\x3E\xFF\x12\x0E\x0A\xCD\x05\x00\x21\x01\x03\x4E\x06\x00\x23\xED\x5B\x80\x01\x78\xB1\x28\x02\xED\xB0\x3E\x0D\x12\x13\xED\x53\x80\x01\x18\xDA'
+file_dialog "Insert disk into B:" "$work/lines.img" menu_bar f b
+type_keys "B"
+enter
+sleep 1
+text=
+for i in $(seq 1 20); do  # 20 lines of 100 characters: 9, then 90, then CR
+  text+=$(printf 'Line %02d: %-90.90s\r' "$i" "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs")
+done
+[ ${#text} -ge 2000 ] || fail "the pasted text is only ${#text} characters"
+printf '%s' "$text" | xclip -selection clipboard
+focus "$wid"
+xdotool key --window "$wid" shift+Insert
+expect_memory 8192 "$(hex_of "$text")" || fail "the lines pasted into BDOS 10 did not all arrive"
+import -window "$wid" "$out/pasted-bdos10.png"
+echo "pasted ${#text} characters into BDOS 10: all arrived"
+
+# Type-ahead: a program that computes for two seconds (3 x 65,536 rounds of 26 T-states), then reads
+# keys through the console input call and stores them from 0200h; the keys are typed while it computes.
+#   LD D,3 / outer: LD BC,0 / inner: DEC BC / LD A,B / OR C / JR NZ,inner / DEC D / JR NZ,outer /
+#   LD HL,0200h / loop: PUSH HL / LD C,1 / CALL 0005h / POP HL / LD (HL),A / INC HL / JR loop
+boot_disk "$work/ahead.img" '\x16\x03\x01\x00\x00\x0B\x78\xB1\x20\xFB\x15\x20\xF5\x21\x00\x02\xE5\x0E\x01\xCD\x05\x00\xE1\x77\x23\x18\xF5'
 file_dialog "Insert disk into B:" "$work/ahead.img" menu_bar f b
+menu_bar m o  # Power off and on (nothing written yet: nothing asked), CP/M, then the monitor
+sleep 2
+type_keys "MON"
+enter
+sleep 1
+type_keys "B"
+enter
+ahead="typed ahead while it computes 0123456789"
+type_keys "$ahead" 10
+expect_memory 512 "$(hex_of "$ahead")" || fail "the keys typed ahead did not arrive in order"
+echo "typed ahead: all arrived in order"
 
 # A disk the software wrote: the CCP saves a file onto B:.
 menu_bar m o
