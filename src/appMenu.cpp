@@ -122,7 +122,7 @@ void MainWindow::installFileChoosers() {
 
 QString MainWindow::dialogFolder() const {
   for (int drive = 0; drive < 2; ++drive) {
-    const std::string file = machine_.Drive(drive).file;
+    const std::string file = machine.Drive(drive).file;
     if (!file.empty()) return QFileInfo(fromLocal(file)).absolutePath();
   }
   return {};
@@ -135,7 +135,7 @@ void MainWindow::AskInsertDisk(int drive) {
 }
 
 void MainWindow::AskSaveDiskAs(int drive) {
-  const QString current = fromLocal(machine_.Drive(drive).file);
+  const QString current = fromLocal(machine.Drive(drive).file);
   const QString file = chooseFile(QString("Save %1: as").arg(driveLetter(drive)),
                                   current.isEmpty() ? dialogFolder() : current, true, kImageFilter);
   if (!file.isEmpty()) SaveDiskAs(drive, file);
@@ -156,7 +156,7 @@ void MainWindow::AskSendToSerial() {
 QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   for (int drive = 0; drive < 2; ++drive) {
-    const auto state = machine_.Drive(drive);
+    const auto state = machine.Drive(drive);
     QString text =
         QString("%1: %2")
             .arg(driveLetter(drive))
@@ -186,12 +186,12 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   connect(menu->addAction("Paste text\tShift+Ins"), &QAction::triggered, this, [this] { Paste(); });
   menu->addSeparator();
 
-  QMenu* zoom = menu->addMenu("Zoom");
-  auto* zooms = new QActionGroup(zoom);
+  QMenu* theZoom = menu->addMenu("Zoom");
+  auto* zooms = new QActionGroup(theZoom);
   for (int z = 1; z <= kMaxZoom; ++z) {
-    QAction* a = zoom->addAction(QString("%1×").arg(z));
+    QAction* a = theZoom->addAction(QString("%1×").arg(z));
     a->setCheckable(true);
-    a->setChecked(z == zoom_);
+    a->setChecked(z == zoom);
     a->setEnabled(ZoomFits(z));
     zooms->addAction(a);
     connect(a, &QAction::triggered, this, [this, z] { SetZoom(z); });
@@ -240,7 +240,7 @@ QMenuBar* MainWindow::newMenuBar() {
   for (int drive = 0; drive < 2; ++drive)
     item(file, drive == 0 ? "Save B: &as…" : "Sa&ve C: as…", [this, drive] { AskSaveDiskAs(drive); });
   item(file, "&New blank disk…", [this] { AskNewBlankDisk(); });
-  recentMenu_ = file->addMenu("&Recent images");
+  recentMenu = file->addMenu("&Recent images");
   file->addSeparator();
   item(file, "Save screens&hot\tF12", [this] { SaveScreenshot(); });
   file->addSeparator();
@@ -249,9 +249,9 @@ QMenuBar* MainWindow::newMenuBar() {
   connect(file, &QMenu::aboutToShow, this, [this] {
     // The list is made afresh each time. An item's work runs once the menu has closed, from the event
     // loop: its action may be gone by the time the work asks its questions.
-    recentMenu_->clear();
+    recentMenu->clear();
     for (const QString& image : RecentImages()) {
-      connect(recentMenu_->addAction(QDir::toNativeSeparators(image)), &QAction::triggered, this, [this, image] {
+      connect(recentMenu->addAction(QDir::toNativeSeparators(image)), &QAction::triggered, this, [this, image] {
         const QPoint at = QCursor::pos();
         QTimer::singleShot(0, this, [this, image, at] { insertChosen(image, at); });
       });
@@ -259,25 +259,25 @@ QMenuBar* MainWindow::newMenuBar() {
     refreshMenus();
   });
 
-  QMenu* machine = bar->addMenu("&Machine");
-  pauseAction_ = item(machine, "&Pause\tPause", [this](bool on) { SetPaused(on); });
-  pauseAction_->setCheckable(true);
-  machine->addSeparator();
-  speedActions_ = new QActionGroup(machine);
-  const bool full = shared_.fullSpeed;
+  QMenu* machineMenu = bar->addMenu("&Machine");
+  pauseAction = item(machineMenu, "&Pause\tPause", [this](bool on) { SetPaused(on); });
+  pauseAction->setCheckable(true);
+  machineMenu->addSeparator();
+  speedActions = new QActionGroup(machineMenu);
+  const bool full = shared.fullSpeed;
   for (const bool on : {false, true}) {
-    QAction* a = item(machine, on ? "&Full speed" : "&Normal speed", [this, on] { SetFullSpeed(on); });
+    QAction* a = item(machineMenu, on ? "&Full speed" : "&Normal speed", [this, on] { SetFullSpeed(on); });
     a->setCheckable(true);
     a->setChecked(on == full);
-    speedActions_->addAction(a);
+    speedActions->addAction(a);
   }
-  machine->addSeparator();
-  item(machine, "&Reset", [this] { Reset(); });
-  item(machine, "Power &off and on", [this] { PowerCycle(); });
-  machine->addSeparator();
-  item(machine, "Paste &text\tShift+Ins", [this] { Paste(); });
-  item(machine, "&Send file to serial line…", [this] { AskSendToSerial(); });
-  connect(machine, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+  machineMenu->addSeparator();
+  item(machineMenu, "&Reset", [this] { Reset(); });
+  item(machineMenu, "Power &off and on", [this] { PowerCycle(); });
+  machineMenu->addSeparator();
+  item(machineMenu, "Paste &text\tShift+Ins", [this] { Paste(); });
+  item(machineMenu, "&Send file to serial line…", [this] { AskSendToSerial(); });
+  connect(machineMenu, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
 
   QMenu* view = bar->addMenu("&View");
   auto* zooms = new QActionGroup(view);
@@ -287,11 +287,11 @@ QMenuBar* MainWindow::newMenuBar() {
         QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + z)));
     a->setCheckable(true);
     zooms->addAction(a);
-    zoomActions_ << a;
+    zoomActions << a;
   }
   view->addSeparator();
-  fullScreenAction_ = item(view, "F&ull screen\tF11", [this](bool on) { SetFullScreen(on); });
-  fullScreenAction_->setCheckable(true);
+  fullScreenAction = item(view, "F&ull screen\tF11", [this](bool on) { SetFullScreen(on); });
+  fullScreenAction->setCheckable(true);
   connect(view, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
 
   QMenu* help = bar->addMenu("&Help");
@@ -302,20 +302,20 @@ QMenuBar* MainWindow::newMenuBar() {
 
 void MainWindow::refreshMenus() {
   if (!menuBar_) return;
-  recentMenu_->setEnabled(!RecentImages().isEmpty());
-  pauseAction_->setChecked(Paused());
-  speedActions_->actions()[shared_.fullSpeed ? 1 : 0]->setChecked(true);
+  recentMenu->setEnabled(!RecentImages().isEmpty());
+  pauseAction->setChecked(Paused());
+  speedActions->actions()[shared.fullSpeed ? 1 : 0]->setChecked(true);
   for (int z = 1; z <= kMaxZoom; ++z) {
-    QAction* a = zoomActions_[z - 1];
-    a->setChecked(z == zoom_);
+    QAction* a = zoomActions[z - 1];
+    a->setChecked(z == zoom);
     a->setEnabled(ZoomFits(z));
   }
-  fullScreenAction_->setChecked(isFullScreen());
+  fullScreenAction->setChecked(isFullScreen());
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The picture's menu: on the display and the area around it, not on the toolbar or the status line.
-  if (!centre_->geometry().contains(event->pos())) return;
+  if (!centre->geometry().contains(event->pos())) return;
   // The chosen action runs inside exec, a dialog's event loop with it; the menu goes only after both
   // have returned. (Deleted on aboutToHide, it went inside such a dialog's loop, under the action.)
   const std::unique_ptr<QMenu> menu(NewContextMenu(this));
@@ -342,26 +342,26 @@ void MainWindow::insertChosen(const QString& file, const QPoint& at) {
 
 void MainWindow::InsertDisk(int drive, const QString& file) {
   if (!SettleUnsaved({drive}, QString("inserting %1").arg(ShownName(localPath(file))))) return;
-  const common::Error err = machine_.InsertFloppy(drive, localPath(file));
+  const common::Error err = machine.InsertFloppy(drive, localPath(file));
   report(err, QString("Inserted %1 into %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
 }
 
 void MainWindow::SaveDiskAs(int drive, const QString& file) {
-  const common::Error err = machine_.SaveFloppyAs(drive, localPath(file));
+  const common::Error err = machine.SaveFloppyAs(drive, localPath(file));
   report(err, QString("Saved %1: to %2").arg(driveLetter(drive)).arg(ShownName(localPath(file))));
   if (!err) remember(file);
 }
 
 void MainWindow::NewBlankDisk(int drive, const QString& file) {
   if (!SettleUnsaved({drive}, QString("inserting the new blank disk %1").arg(ShownName(localPath(file))))) return;
-  const common::Error err = machine_.NewBlankFloppy(drive, localPath(file));
+  const common::Error err = machine.NewBlankFloppy(drive, localPath(file));
   report(err, QString("New blank disk %1 in %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
 }
 
 QStringList MainWindow::RecentImages() const {
-  return settings_->value("recentImages").toStringList();
+  return settings->value("recentImages").toStringList();
 }
 
 void MainWindow::remember(const QString& file) {
@@ -371,7 +371,7 @@ void MainWindow::remember(const QString& file) {
   list.removeAll(path);
   list.prepend(path);
   while (list.size() > kRecentImages) list.removeLast();
-  settings_->setValue("recentImages", list);
+  settings->setValue("recentImages", list);
   refreshMenus();
 }
 
@@ -381,18 +381,18 @@ void MainWindow::Paste() {
 
 void MainWindow::PasteText(const QString& text) {
   const std::u32string chars = text.toStdU32String();
-  const size_t taken = machine_.With([&](ruzoz240::ComputerType& c) { return c.PutText(chars); });
-  shared_.waker.Wake();
+  const size_t taken = machine.With([&](ruzoz240::ComputerType& c) { return c.PutText(chars); });
+  shared.waker.Wake();
   if (taken < chars.size()) {
     overlay()->Show(QString("The key queue is full: %1 of %2 characters pasted").arg(taken).arg(chars.size()));
   }
 }
 
 QString MainWindow::SaveScreenshot() {
-  ruzoz240::Frame frame;
-  machine_.With([&](ruzoz240::ComputerType& c) { ruzoz240::CaptureFrame(c, frame); });
+  ruzoz240::Frame theFrame;
+  machine.With([&](ruzoz240::ComputerType& c) { ruzoz240::CaptureFrame(c, theFrame); });
   QImage image(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32);
-  ruzoz240::RenderFrame(frame, reinterpret_cast<uint32_t*>(image.bits()));
+  ruzoz240::RenderFrame(theFrame, reinterpret_cast<uint32_t*>(image.bits()));
 
   const QDir folder(screenshotFolder());
   const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");

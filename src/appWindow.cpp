@@ -92,7 +92,7 @@ bool LooksLikeIntelHex(std::span<const uint8_t> bytes) {
   return record;
 }
 
-Overlay::Overlay(QWidget* parent) : QLabel(parent), hold_(new QTimer(this)), fade_(new QVariantAnimation(this)) {
+Overlay::Overlay(QWidget* parent) : QLabel(parent), hold(new QTimer(this)), fade(new QVariantAnimation(this)) {
   setObjectName("overlay");
   setStyleSheet(
       "QLabel#overlay { background: rgba(0, 0, 0, 190); color: white; padding: 6px 10px; "
@@ -101,33 +101,33 @@ Overlay::Overlay(QWidget* parent) : QLabel(parent), hold_(new QTimer(this)), fad
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* opacity = new QGraphicsOpacityEffect(this);
   setGraphicsEffect(opacity);
-  hold_->setSingleShot(true);
-  connect(hold_, &QTimer::timeout, this, [this] { fade_->start(); });
-  fade_->setStartValue(1.0);
-  fade_->setEndValue(0.0);
-  fade_->setDuration(kMessageFadeMs);
-  connect(fade_, &QVariantAnimation::valueChanged, this,
+  hold->setSingleShot(true);
+  connect(hold, &QTimer::timeout, this, [this] { fade->start(); });
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  fade->setDuration(kMessageFadeMs);
+  connect(fade, &QVariantAnimation::valueChanged, this,
           [opacity](const QVariant& v) { opacity->setOpacity(v.toDouble()); });
-  connect(fade_, &QVariantAnimation::finished, this, [this] { hide(); });
+  connect(fade, &QVariantAnimation::finished, this, [this] { hide(); });
   hide();
 }
 
-void Overlay::Show(const QString& text, bool sticky) {
-  hold_->stop();
-  fade_->stop();
+void Overlay::Show(const QString& text, bool theSticky) {
+  hold->stop();
+  fade->stop();
   static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(1.0);
   setText(text);
-  sticky_ = sticky;
+  sticky = theSticky;
   Place();
   show();
   raise();
-  if (!sticky) hold_->start(kMessageMs);
+  if (!sticky) hold->start(kMessageMs);
 }
 
 void Overlay::Clear() {
-  hold_->stop();
-  fade_->stop();
-  sticky_ = false;
+  hold->stop();
+  fade->stop();
+  sticky = false;
   hide();
 }
 
@@ -144,17 +144,17 @@ Display::Display(QWidget* parent)
     // 0xAARRGGBB words as the renderer writes them; every pixel is opaque, so the opaque format paints
     // without blending.
     : QWidget(parent),
-      image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32),
+      image(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32),
       overlay_(new Overlay(this)) {
-  image_.fill(QColor(0xEE, 0xEE, 0xEE));
+  image.fill(QColor(0xEE, 0xEE, 0xEE));
   setFixedSize(ruzoz240::kRasterSize, ruzoz240::kRasterSize);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Display::SetZoom(int zoom) {
-  zoom_ = std::max(1, zoom);
-  setFixedSize(ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_);
+void Display::SetZoom(int theZoom) {
+  zoom = std::max(1, theZoom);
+  setFixedSize(ruzoz240::kRasterSize * zoom, ruzoz240::kRasterSize * zoom);
   overlay_->Place();
   update();
 }
@@ -166,24 +166,24 @@ void Display::paintEvent(QPaintEvent* event) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (const QRect& r : event->region()) {
     // Only what needs painting: the raster pixels under r, drawn where they go at this zoom.
-    const QRect source(QPoint(r.left() / zoom_, r.top() / zoom_), QPoint(r.right() / zoom_, r.bottom() / zoom_));
-    painter.drawImage(QRect(source.topLeft() * zoom_, source.size() * zoom_), image_, source);
+    const QRect source(QPoint(r.left() / zoom, r.top() / zoom), QPoint(r.right() / zoom, r.bottom() / zoom));
+    painter.drawImage(QRect(source.topLeft() * zoom, source.size() * zoom), image, source);
   }
 }
 
 void Display::UpdateRows(int top, int count) {
-  update(QRect(0, top * zoom_, width(), count * zoom_));
+  update(QRect(0, top * zoom, width(), count * zoom));
 }
 
-MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-                       Programs programs, QSettings* settings)
-    : machine_(machine),
-      config_(config),
-      shared_(shared),
-      programs_(std::move(programs)),
-      settings_(settings),
-      meter_(shared, nanotime::Now()) {
-  if (!settings_) settings_ = ownSettings_ = new QSettings("tarvel", "tarvel", this);
+MainWindow::MainWindow(machine::Machine& theMachine, const config::TarvelConfig& theConfig, emulator::Shared& theShared,
+                       Programs thePrograms, QSettings* theSettings)
+    : machine(theMachine),
+      config(theConfig),
+      shared(theShared),
+      programs(std::move(thePrograms)),
+      settings(theSettings),
+      meter(theShared, nanotime::Now()) {
+  if (!settings) settings = ownSettings = new QSettings("tarvel", "tarvel", this);
   showError = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, "Error", text); };
   showSettings = [](QWidget* dialog) { dialog->show(); };
   installFileChoosers();
@@ -196,40 +196,40 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   setWindowIcon(icon);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
-  addShortcuts(this, machine_);
+  addShortcuts(this, machine);
 
-  const auto [width, height] = machine_.With([](ruzoz240::ComputerType& c) {
+  const auto [width, height] = machine.With([](ruzoz240::ComputerType& c) {
     return std::pair{c.ScreenWidth(), c.ScreenHeight()};
   });
   label_ = new QLabel(QString("Screen size: %1x%2").arg(width).arg(height), this);
   label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
 
   display_ = new Display(this);
-  centre_ = new QWidget(this);
-  auto* centreLayout = new QHBoxLayout(centre_);
+  centre = new QWidget(this);
+  auto* centreLayout = new QHBoxLayout(centre);
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->addWidget(display_, 0, Qt::AlignCenter);
 
-  toolbar_ = newToolbar(*this, machine_, shared_, programs_);
+  toolbar_ = newToolbar(*this, machine, shared, programs);
 
   menuBar_ = newMenuBar();
 
   auto* stack = new QVBoxLayout(this);
   stack->setMenuBar(menuBar_);
   stack->addWidget(toolbar_);
-  stack->addWidget(centre_, 1);
+  stack->addWidget(centre, 1);
   stack->addWidget(label_);
-  margins_ = stack->contentsMargins();
-  QPalette black = centre_->palette();
+  margins = stack->contentsMargins();
+  QPalette black = centre->palette();
   black.setColor(QPalette::Window, Qt::black);
-  centre_->setPalette(black);
+  centre->setPalette(black);
 
   // The window at 1x: 600x600 below the menu bar (toolbar, picture and status line as without one).
-  base_ = QSize(kWindowSize, kWindowSize + menuBar_->sizeHint().height()).expandedTo(minimumSizeHint());
-  resize(base_);
-  SetZoom(settings_->value("zoom", 1).toInt());
+  base = QSize(kWindowSize, kWindowSize + menuBar_->sizeHint().height()).expandedTo(minimumSizeHint());
+  resize(base);
+  SetZoom(settings->value("zoom", 1).toInt());
   restoreGeometry();
-  if (settings_->value("fullScreen", false).toBool()) setWindowState(windowState() | Qt::WindowFullScreen);
+  if (settings->value("fullScreen", false).toBool()) setWindowState(windowState() | Qt::WindowFullScreen);
   refreshMenus();
 
   paint(false);  // the first picture, before the screen loop's first frame
@@ -239,20 +239,20 @@ MainWindow::~MainWindow() = default;
 
 ScreenWatch::Job ScreenWatch::Next(const ruzoz240::ComputerType& computer) {
   Job job;
-  job.measure = ++frame_ % emulator::kFramesPerMeasurement == 0;
+  job.measure = ++frame % emulator::kFramesPerMeasurement == 0;
   const auto& vram = computer.VideoBlock().memory;
   const ruzoz240::VideoRegs regs = computer.VideoRegisters();
   // Comparing the 16 KB costs about a microsecond; copying is needed only when they differ.
-  if (!seenValid_ || regs != seen_.Regs() || vram != seen_.vram) {
-    ruzoz240::CaptureFrame(computer, seen_);
-    seenValid_ = true;
+  if (!seenValid || regs != seen.Regs() || vram != seen.vram) {
+    ruzoz240::CaptureFrame(computer, seen);
+    seenValid = true;
     job.draw = true;
   }
   return job;
 }
 
 void MainWindow::StartScreenLoop() {
-  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));
+  meter.Restart(machine.With([this](ruzoz240::ComputerType&) { return countsTime(); }));
 }
 
 void MainWindow::ScreenFrame(bool measure) {
@@ -260,20 +260,20 @@ void MainWindow::ScreenFrame(bool measure) {
 }
 
 void MainWindow::RequestFrame(bool measure) {
-  if (measure) measureDue_ = true;
-  if (framePosted_.exchange(true)) return;
+  if (measure) measureDue = true;
+  if (framePosted.exchange(true)) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        framePosted_ = false;
-        paint(measureDue_.exchange(false));
+        framePosted = false;
+        paint(measureDue.exchange(false));
       },
       Qt::QueuedConnection);
 }
 
 int64_t MainWindow::countsTime() const {
   // Before the emulator loop's first batch there is no batch time yet.
-  const int64_t t = shared_.batchTime.load(std::memory_order_relaxed);
+  const int64_t t = shared.batchTime.load(std::memory_order_relaxed);
   return t != 0 ? t : nanotime::Now();
 }
 
@@ -282,40 +282,40 @@ void MainWindow::paint(bool measure) {
   uint64_t cycles = 0, timerTicks = 0;
   int64_t at = 0;
   std::string_view debugger;
-  machine_.With([&](ruzoz240::ComputerType& c) {
-    ruzoz240::CaptureFrame(c, frame_);
+  machine.With([&](ruzoz240::ComputerType& c) {
+    ruzoz240::CaptureFrame(c, frame);
     if (measure) {
       // The counts and the time they stand for, all from the same moment between two batches.
       cycles = c.Cycles();
-      timerTicks = shared_.timerTicks.load();
+      timerTicks = shared.timerTicks.load();
       at = countsTime();
       width = c.ScreenWidth();
       height = c.ScreenHeight();
-      debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
+      debugger = machine.Debugger().State();  // a fixed text, safe to keep after the lock
     }
   });
   // Only the rows that changed are rendered and repainted: most frames change none (the machine waits
   // for a key) or a few (the blinking cursor, a typed character), and painting is most of a frame's cost.
   auto* raster = reinterpret_cast<uint32_t*>(display_->Image().bits());
-  if (!shownValid_) {
-    ruzoz240::RenderFrame(frame_, raster);
+  if (!shownValid) {
+    ruzoz240::RenderFrame(frame, raster);
     display_->update();
-    shown_ = frame_;
-    shownValid_ = true;
-  } else if (const auto rows = ruzoz240::ChangedRows(shown_, frame_); rows.any()) {
+    shown = frame;
+    shownValid = true;
+  } else if (const auto rows = ruzoz240::ChangedRows(shown, frame); rows.any()) {
     for (int y = 0; y < ruzoz240::kScreenHeight; ++y) {
       if (!rows[static_cast<size_t>(y)]) continue;
       const int first = y;
       while (y + 1 < ruzoz240::kScreenHeight && rows[static_cast<size_t>(y + 1)]) ++y;
-      ruzoz240::RenderRows(frame_, raster, first, y + 1);
+      ruzoz240::RenderRows(frame, raster, first, y + 1);
       display_->UpdateRows(2 * first, 2 * (y + 1 - first));  // each machine row is two raster rows
     }
-    shown_ = frame_;
+    shown = frame;
   }
   if (measure) {
-    meter_.Measure(at, cycles, timerTicks);
+    meter.Measure(at, cycles, timerTicks);
     label_->setText(
-        QString::fromStdString(emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
+        QString::fromStdString(emulator::formatLabel(width, height, meter.Freq(), meter.FreqTim(), debugger)));
   }
 }
 
@@ -345,8 +345,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   // their events share a timestamp, so dropping "repeats" would lose the second letter of a fast "ll".
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
-    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
-    shared_.waker.Wake();
+    machine.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    shared.waker.Wake();
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -356,8 +356,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const auto rune = static_cast<char32_t>(text[0]);
-  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
-  shared_.waker.Wake();
+  machine.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+  shared.waker.Wake();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -370,16 +370,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void MainWindow::SetVersion(const QString& version, const QString& buildTime) {
-  version_ = version;
-  buildTime_ = buildTime;
+void MainWindow::SetVersion(const QString& theVersion, const QString& theBuildTime) {
+  version = theVersion;
+  buildTime = theBuildTime;
 }
 
 bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString& before) {
   std::vector<int> modified;
   QStringList names;
   for (int drive : drives) {
-    const auto state = machine_.Drive(drive);
+    const auto state = machine.Drive(drive);
     if (!state.modified) continue;
     modified.push_back(drive);
     names << QString("%1: (%2)").arg(QChar('B' + drive)).arg(ShownName(state.file));
@@ -395,14 +395,14 @@ bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString&
   }
   for (int drive : modified) {
     const QChar letter('B' + drive);
-    std::string file = machine_.Drive(drive).file;
+    std::string file = machine.Drive(drive).file;
     if (file.empty()) {  // a disk that never had a file: where to, then
       const QString chosen =
           chooseFile(QString("Save %1: as").arg(letter), dialogFolder(), true, "Disk images (*.img);;All files (*)");
       if (chosen.isEmpty()) return false;
       file = QFile::encodeName(chosen).toStdString();
     }
-    if (const common::Error err = machine_.SaveFloppyAs(drive, file)) {
+    if (const common::Error err = machine.SaveFloppyAs(drive, file)) {
       showError(this, QString("%1: was not saved: %2").arg(letter).arg(QString::fromStdString(err.message())));
       return false;
     }
@@ -411,18 +411,18 @@ bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString&
   return true;
 }
 
-QSize MainWindow::windowSizeFor(int zoom) const {
-  const int grow = ruzoz240::kRasterSize * (zoom - 1);
-  return base_ + QSize(grow, grow);
+QSize MainWindow::windowSizeFor(int theZoom) const {
+  const int grow = ruzoz240::kRasterSize * (theZoom - 1);
+  return base + QSize(grow, grow);
 }
 
-bool MainWindow::ZoomFits(int zoom) const {
-  if (zoom <= 1) return true;
+bool MainWindow::ZoomFits(int theZoom) const {
+  if (theZoom <= 1) return true;
   const QScreen* on = screen();
   if (!on) return true;
   // The frame is known once the window is shown; before that only the window's own size counts.
-  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-  const QSize need = windowSizeFor(zoom) + frame;
+  const QSize margin = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const QSize need = windowSizeFor(theZoom) + margin;
   const QSize area = on->availableGeometry().size();
   return need.width() <= area.width() && need.height() <= area.height();
 }
@@ -431,8 +431,8 @@ void MainWindow::keepOnScreen() {
   const QScreen* on = screen();
   if (!on || isFullScreen()) return;
   const QRect area = on->availableGeometry();
-  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-  const QRect outer(pos(), size() + frame);
+  const QSize margin = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const QRect outer(pos(), size() + margin);
   QPoint to = outer.topLeft();
   if (outer.right() > area.right()) to.setX(area.right() + 1 - outer.width());
   if (outer.bottom() > area.bottom()) to.setY(area.bottom() + 1 - outer.height());
@@ -442,13 +442,13 @@ void MainWindow::keepOnScreen() {
 }
 
 void MainWindow::restoreGeometry() {
-  const QSize size = settings_->value("windowSize").toSize();
+  const QSize size = settings->value("windowSize").toSize();
   if (size.isValid()) {
     QSize fit = size.expandedTo(minimumSizeHint());
     if (const QScreen* on = screen()) fit = fit.boundedTo(on->availableGeometry().size()).expandedTo(minimumSizeHint());
     resize(fit);
   }
-  const QVariant at = settings_->value("windowPosition");
+  const QVariant at = settings->value("windowPosition");
   // A place on a screen that is gone is not kept.
   if (at.isValid() && QGuiApplication::screenAt(at.toPoint() + QPoint(16, 16))) move(at.toPoint());
   keepOnScreen();
@@ -456,16 +456,16 @@ void MainWindow::restoreGeometry() {
 
 void MainWindow::RememberGeometry() {
   const bool normal = !(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-  const QPoint at = normal ? pos() : normalPos_;
-  const QSize size = normal ? this->size() : normalSize_;
+  const QPoint at = normal ? pos() : normalPos;
+  const QSize size = normal ? this->size() : normalSize;
   if (!size.isValid()) return;
-  settings_->setValue("windowPosition", at);
-  settings_->setValue("windowSize", size);
+  settings->setValue("windowPosition", at);
+  settings->setValue("windowSize", size);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (windowState() == Qt::WindowNoState) normalPos_ = pos();
+  if (windowState() == Qt::WindowNoState) normalPos = pos();
 }
 
 void MainWindow::ShowAsRemembered() {
@@ -476,22 +476,22 @@ void MainWindow::ShowAsRemembered() {
   }
 }
 
-void MainWindow::SetZoom(int zoom) {
-  zoom = std::clamp(zoom, 1, kMaxZoom);
-  while (!ZoomFits(zoom)) --zoom;
-  zoom_ = zoom;
-  settings_->setValue("zoom", zoom_);
+void MainWindow::SetZoom(int theZoom) {
+  theZoom = std::clamp(theZoom, 1, kMaxZoom);
+  while (!ZoomFits(theZoom)) --theZoom;
+  zoom = theZoom;
+  settings->setValue("zoom", zoom);
   refreshMenus();
   if (isFullScreen()) return;  // full screen keeps its fit; the window gets this zoom back
-  setDisplayZoom(zoom_);
+  setDisplayZoom(zoom);
   // The window around the raster stays as at 1x: it grows by the raster's growth.
-  resize(windowSizeFor(zoom_));
+  resize(windowSizeFor(zoom));
   keepOnScreen();
 }
 
 void MainWindow::SetFullScreen(bool on) {
-  settings_->setValue("fullScreen", on);
-  if (fullScreenAction_) fullScreenAction_->setChecked(on);
+  settings->setValue("fullScreen", on);
+  if (fullScreenAction) fullScreenAction->setChecked(on);
   if (on == isFullScreen()) return;
   if (on) {
     showFullScreen();
@@ -508,7 +508,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isFullScreen()) setDisplayZoom(fullScreenZoom());
-  if (windowState() == Qt::WindowNoState) normalSize_ = size();
+  if (windowState() == Qt::WindowNoState) normalSize = size();
 }
 
 // What fits the screen the window is on. The window's own size may lag behind, or never follow where no
@@ -520,10 +520,10 @@ int MainWindow::fullScreenZoom() const {
 
 // The layouts take the display's new size at once: the window's minimum size shrinks before a resize
 // asks for less, and the display is centred again before anything is drawn.
-void MainWindow::setDisplayZoom(int zoom) {
-  if (display_->Zoom() == zoom) return;
-  display_->SetZoom(zoom);
-  centre_->layout()->activate();
+void MainWindow::setDisplayZoom(int theZoom) {
+  if (display_->Zoom() == theZoom) return;
+  display_->SetZoom(theZoom);
+  centre->layout()->activate();
   layout()->activate();
 }
 
@@ -534,22 +534,22 @@ void MainWindow::applyScreenMode() {
   menuBar_->setVisible(!full);
   toolbar_->setVisible(!full);
   label_->setVisible(!full);
-  layout()->setContentsMargins(full ? QMargins() : margins_);
+  layout()->setContentsMargins(full ? QMargins() : margins);
   // A full-screen picture larger than the window is yet must not raise the window's minimum size: the
   // resize that would follow ends full screen (a remembered full screen on a large screen did not
   // come back).
   layout()->setSizeConstraint(full ? QLayout::SetNoConstraint : QLayout::SetDefaultConstraint);
-  centre_->setAutoFillBackground(full);  // its palette's window colour is black
-  setDisplayZoom(full ? fullScreenZoom() : zoom_);
+  centre->setAutoFillBackground(full);  // its palette's window colour is black
+  setDisplayZoom(full ? fullScreenZoom() : zoom);
 }
 
 bool MainWindow::Paused() const {
-  return shared_.paused.load();
+  return shared.paused.load();
 }
 
 void MainWindow::SetPaused(bool on) {
-  shared_.paused = on;
-  if (pauseAction_) pauseAction_->setChecked(on);
+  shared.paused = on;
+  if (pauseAction) pauseAction->setChecked(on);
   if (on) {
     overlay()->Show("Paused", true);
   } else if (overlay()->Sticky()) {
@@ -559,7 +559,7 @@ void MainWindow::SetPaused(bool on) {
 
 void MainWindow::PowerCycle() {
   if (!SettleUnsaved({0, 1}, "power off and on")) return;
-  machine_.With([this](ruzoz240::ComputerType& c) { c.PowerOn(programs_.serial); });
+  machine.With([this](ruzoz240::ComputerType& c) { c.PowerOn(programs.serial); });
 }
 
 void MainWindow::report(const common::Error& err, const QString& done) {
@@ -572,38 +572,38 @@ void MainWindow::report(const common::Error& err, const QString& done) {
 
 void MainWindow::SaveFloppy(int drive) {
   // The machine copies the sectors under its lock and writes the file outside it.
-  const std::string file = machine_.Drive(drive).file;
-  const common::Error err = machine_.SaveFloppy(drive);
+  const std::string file = machine.Drive(drive).file;
+  const common::Error err = machine.SaveFloppy(drive);
   report(err, QString("Saved %1: to %2").arg(QChar('B' + drive)).arg(ShownName(file)));
   if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::LoadFloppy(int drive) {
-  const std::string file = machine_.Drive(drive).file;
-  const common::Error err = machine_.LoadFloppy(drive);
+  const std::string file = machine.Drive(drive).file;
+  const common::Error err = machine.LoadFloppy(drive);
   report(err, QString("Loaded %1: from %2").arg(QChar('B' + drive)).arg(ShownName(file)));
   if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::OpenSettings() {
   // Each opening edits a fresh copy; neither button applies it or writes the file.
-  auto* dialog = new SettingsDialog(config_.Clone(), this);
+  auto* dialog = new SettingsDialog(config.Clone(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   showSettings(dialog);
 }
 
 void MainWindow::SetFullSpeed(bool on) {
-  shared_.fullSpeed = on;
-  machine_.With([on](ruzoz240::ComputerType& c) {
+  shared.fullSpeed = on;
+  machine.With([on](ruzoz240::ComputerType& c) {
     c.SetCPUFrequency(on ? ruzoz240::kFullSpeedCPUFrequency : ruzoz240::kNormalCPUFrequency);
   });
   // The toolbar's button of the speed that is on stays pressed, as the menu's item stays checked.
   if (auto* b = toolbar_->findChild<QToolButton*>(on ? "fullSpeed" : "normalSpeed")) b->setChecked(true);
-  if (speedActions_) speedActions_->actions()[on ? 1 : 0]->setChecked(true);
+  if (speedActions) speedActions->actions()[on ? 1 : 0]->setChecked(true);
 }
 
 void MainWindow::Reset() {
-  shared_.needReset = true;
+  shared.needReset = true;
 }
 
 void MainWindow::SendToSerial(const QString& file) {
@@ -623,7 +623,7 @@ void MainWindow::SendToSerial(const QString& file) {
       !confirm("Send file to serial line",
                QString("%1 does not look like Intel HEX. Send its %2 bytes anyway?").arg(name).arg(bytes->size())))
     return;
-  machine_.With([&](ruzoz240::ComputerType& c) { c.SetSerialBytes(*bytes); });
+  machine.With([&](ruzoz240::ComputerType& c) { c.SetSerialBytes(*bytes); });
   overlay()->Show(QString("%1 queued for the serial line (%2 bytes)").arg(name).arg(bytes->size()));
 }
 
@@ -632,10 +632,10 @@ void MainWindow::ShowKeyboardHelp() {
 }
 
 void MainWindow::ShowAbout() {
-  showText("About Tarvel", AboutText(version_, buildTime_, config_), false);
+  showText("About Tarvel", AboutText(version, buildTime, config), false);
 }
 
-void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine) {
+void addShortcuts(QWidget* canvas, machine::Machine& machine) {
   for (int letter = 'A'; letter <= 'Z'; ++letter) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(letter)), canvas);
     shortcut->setContext(Qt::WindowShortcut);
@@ -672,8 +672,7 @@ QToolButton* button(QWidget* parent, const QString& text, const QIcon& icon, con
 
 }  // namespace
 
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared,
-                    const Programs& programs) {
+QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Shared& shared, const Programs& programs) {
   auto* bar = new QWidget(&window);
   bar->setObjectName("toolbar");
   auto* row = new QHBoxLayout(bar);

@@ -19,7 +19,7 @@
 
 #include "config/config.h"
 #include "emulator.h"
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
 #include "ruzoz240/video.h"
 
 class QActionGroup;
@@ -79,28 +79,28 @@ class ScreenWatch {
     bool Any() const { return draw || measure; }
   };
   Job Next(const ruzoz240::ComputerType& computer);
-  uint64_t Frames() const { return frame_; }
+  uint64_t Frames() const { return frame; }
 
  private:
-  uint64_t frame_ = 0;
-  ruzoz240::Frame seen_;  // the picture as of the last frame that drew
-  bool seenValid_ = false;
+  uint64_t frame = 0;
+  ruzoz240::Frame seen;  // the picture as of the last frame that drew
+  bool seenValid = false;
 };
 
 // A brief message over the display that fades away, or stays until replaced (a sticky one).
 class Overlay : public QLabel {
  public:
   explicit Overlay(QWidget* parent);
-  void Show(const QString& text, bool sticky = false);
+  void Show(const QString& text, bool theSticky = false);
   void Clear();
-  bool Sticky() const { return sticky_; }
+  bool Sticky() const { return sticky; }
   // Along the bottom of the display, whatever its size.
   void Place();
 
  private:
-  QTimer* hold_;
-  QVariantAnimation* fade_;
-  bool sticky_ = false;
+  QTimer* hold;
+  QVariantAnimation* fade;
+  bool sticky = false;
 };
 
 // The raster, painted from the machine's frame: the 512x512 image at 1x, each pixel repeated zoom x zoom
@@ -108,11 +108,11 @@ class Overlay : public QLabel {
 class Display : public QWidget {
  public:
   explicit Display(QWidget* parent = nullptr);
-  QImage& Image() { return image_; }
-  int Zoom() const { return zoom_; }
+  QImage& Image() { return image; }
+  int Zoom() const { return zoom; }
   void SetZoom(int zoom);
   Overlay* overlay() const { return overlay_; }
-  QSize sizeHint() const override { return {ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_}; }
+  QSize sizeHint() const override { return {ruzoz240::kRasterSize * zoom, ruzoz240::kRasterSize * zoom}; }
   // Repaints raster rows top .. top+count-1 (of the unzoomed raster) on the next paint.
   void UpdateRows(int top, int count);
 
@@ -120,8 +120,8 @@ class Display : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage image_;
-  int zoom_ = 1;
+  QImage image;
+  int zoom = 1;
   Overlay* overlay_;
 };
 
@@ -129,8 +129,8 @@ class MainWindow : public QWidget {
  public:
   // `settings` keeps the zoom, full screen, the window's place and size and the recent images between
   // runs.
-  MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-             Programs programs, QSettings* settings = nullptr);
+  MainWindow(machine::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared, Programs programs,
+             QSettings* settings = nullptr);
   ~MainWindow() override;
 
   Display* display() const { return display_; }
@@ -149,7 +149,7 @@ class MainWindow : public QWidget {
   // Shows the window as it was left: full screen or not.
   void ShowAsRemembered();
   // The version text and build time About shows, as the start-up banner has them.
-  void SetVersion(const QString& version, const QString& buildTime);
+  void SetVersion(const QString& theVersion, const QString& theBuildTime);
   // Keeps the window's place and size for the next run (closing the window does this too).
   void RememberGeometry();
 
@@ -194,11 +194,11 @@ class MainWindow : public QWidget {
   QStringList RecentImages() const;
   void PasteText(const QString& text);
   void Paste();  // the clipboard's text
-  int Zoom() const { return zoom_; }
+  int Zoom() const { return zoom; }
   // 1..kMaxZoom, the window grows or shrinks to fit; a zoom whose window would not fit the screen's
   // available area gives the largest that does.
-  void SetZoom(int zoom);
-  bool ZoomFits(int zoom) const;
+  void SetZoom(int theZoom);
+  bool ZoomFits(int theZoom) const;
   void SetFullScreen(bool on);
   // Writes the machine's screen as a 512x512 PNG; gives its path, or empty after showing the error.
   QString SaveScreenshot();
@@ -257,44 +257,44 @@ class MainWindow : public QWidget {
   void keepOnScreen();
   void restoreGeometry();
 
-  ruzoz240::Machine& machine_;
-  const config::TarvelConfig& config_;
-  emulator::Shared& shared_;
-  Programs programs_;
-  QSettings* settings_;
-  QSettings* ownSettings_ = nullptr;
+  machine::Machine& machine;
+  const config::TarvelConfig& config;
+  emulator::Shared& shared;
+  Programs programs;
+  QSettings* settings;
+  QSettings* ownSettings = nullptr;
   Display* display_ = nullptr;
-  QWidget* centre_ = nullptr;
+  QWidget* centre = nullptr;
   QLabel* label_ = nullptr;
   QWidget* toolbar_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
-  QMenu* recentMenu_ = nullptr;
-  QAction* pauseAction_ = nullptr;
-  QAction* fullScreenAction_ = nullptr;
-  QActionGroup* speedActions_ = nullptr;
-  QList<QAction*> zoomActions_;
-  QString version_ = "unknown";
-  QString buildTime_ = "unknown";
-  QPoint normalPos_;  // the window's place and size while neither full screen nor maximised
-  QSize normalSize_;
-  QSize base_;                            // the window at 1x
-  std::atomic<bool> framePosted_{false};  // a RequestFrame waits for the GUI thread
-  std::atomic<bool> measureDue_{false};
-  emulator::Meter meter_;
-  ruzoz240::Frame frame_;
-  ruzoz240::Frame shown_;  // what the raster shows now
-  bool shownValid_ = false;
-  int zoom_ = 1;  // the zoom in a window; full screen takes what fits
-  QMargins margins_;
+  QMenu* recentMenu = nullptr;
+  QAction* pauseAction = nullptr;
+  QAction* fullScreenAction = nullptr;
+  QActionGroup* speedActions = nullptr;
+  QList<QAction*> zoomActions;
+  QString version = "unknown";
+  QString buildTime = "unknown";
+  QPoint normalPos;  // the window's place and size while neither full screen nor maximised
+  QSize normalSize;
+  QSize base;                            // the window at 1x
+  std::atomic<bool> framePosted{false};  // a RequestFrame waits for the GUI thread
+  std::atomic<bool> measureDue{false};
+  emulator::Meter meter;
+  ruzoz240::Frame frame;
+  ruzoz240::Frame shown;  // what the raster shows now
+  bool shownValid = false;
+  int zoom = 1;  // the zoom in a window; full screen takes what fits
+  QMargins margins;
 };
 
 // How a drive's file is named in messages and menus.
 QString ShownName(const std::string& file);
 
 // The control-key shortcuts Ctrl+A .. Ctrl+Z on the window, each delivering 01h .. 1Ah.
-void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine);
+void addShortcuts(QWidget* canvas, machine::Machine& machine);
 
 // The row of controls at the top of the window.
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, const Programs& programs);
+QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Shared& shared, const Programs& programs);
 
 }  // namespace app
