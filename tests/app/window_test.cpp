@@ -1,5 +1,6 @@
 // The window, keyboard, toolbar and settings dialog against a real computer, without a display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -1159,6 +1161,55 @@ TEST_F(WindowTest, HelpTellsTheKeysTheTerminalCodesAndTheVersion) {
         QString::fromStdString(conf.MonitorFile), QString::fromStdString(conf.CPMFile), QString("rom/MON_v5.bin")}) {
     EXPECT_TRUE(about.contains(part)) << part.toStdString();
   }
+}
+
+// The files a load cannot use, inserted through the picture's menu: each is named in words, and the
+// drive keeps its disk and its file, so that its next save still goes where it went before.
+TEST_F(WindowTest, AnImageThatCannotBeLoadedChangesNothing) {
+  WriteFile(dir.path() / "good.img", std::vector<uint8_t>(737'280, 0x5A));
+  fs::create_directory(dir.path() / "folder");
+  fs::create_directory_symlink(dir.path() / "folder", dir.path() / "link-to-folder");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  WriteFile(dir.path() / "empty.img", std::string());
+  WriteFile(dir.path() / "one.img", std::string("A"));
+  WriteFile(dir.path() / "short.img", std::string(1000, 'B'));
+  WriteFile(dir.path() / "large.img", std::string());
+  fs::resize_file(dir.path() / "large.img", 5 << 20);  // sparse
+  chosenFile = QString::fromStdString(dir.file("good.img"));
+  Trigger("Insert disk into B:…");
+  ASSERT_TRUE(errors.empty());
+
+  const std::string notRegular = ": not a regular file";
+  const std::pair<std::string, std::string> rows[] = {
+      {dir.file("folder"), dir.file("folder") + notRegular},
+      {dir.file("link-to-folder"), dir.file("link-to-folder") + notRegular},
+      {dir.file("fifo"), dir.file("fifo") + notRegular},
+      {"/dev/zero", "/dev/zero" + notRegular},
+      {dir.file("empty.img"), dir.file("empty.img") + ": empty file"},
+      {dir.file("one.img"), dir.file("one.img") + ": too short for a disk image (1 of 737280 bytes)"},
+      {dir.file("short.img"), dir.file("short.img") + ": too short for a disk image (1000 of 737280 bytes)"},
+      {dir.file("large.img"), dir.file("large.img") + ": larger than 1474560 bytes"},
+      {dir.file("missing.img"), "open " + dir.file("missing.img") + ": No such file or directory"},
+  };
+  for (const auto& [path, error] : rows) {
+    errors.clear();
+    chosenFile = QString::fromStdString(path);
+    Trigger("Insert disk into B:…");
+    ASSERT_EQ(errors.size(), 1u) << path;
+    EXPECT_EQ(errors[0].toStdString(), error);
+    EXPECT_EQ(machine->Drive(0).file, dir.file("good.img")) << path;
+    EXPECT_FALSE(machine->Drive(0).modified) << path;
+    const auto& disk = C().Fdc().Sectors(0);
+    EXPECT_TRUE(std::all_of(disk.begin(), disk.end(), [](const auto& s) {
+      return s.size() == 512 && std::all_of(s.begin(), s.end(), [](uint8_t b) { return b == 0x5A; });
+    })) << path;
+  }
+  EXPECT_EQ(window->RecentImages(), QStringList{QString::fromStdString(dir.file("good.img"))});
+  // The toolbar's load still comes from the drive's own file.
+  errors.clear();
+  Action("Load drive B: from its image file")->trigger();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Message(), "Loaded B: from good.img");
 }
 
 struct SettingsTest : ::testing::Test {

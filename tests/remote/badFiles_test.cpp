@@ -138,20 +138,20 @@ TEST_F(BadFiles, EveryReaderRefusesWhatItCannotUseAtOnceAndChangesNothing) {
       {"fifo", refused},
       {"/dev/zero", refused},
       {"empty",
-       {"ok", "ROM image {p} holds 0 bytes, at least 8192 are needed", "EOF",
+       {"ok", "ROM image {p} holds 0 bytes, at least 8192 are needed", "{p}: empty file",
         "Error load snapshot: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
         "parsing value - unexpected end of input; expected '[', '{', or a literal",
         "ok"}},
-      // A short image fills what it covers (the floppy rule); one byte is a whole program for load-binary.
+      // A floppy image shorter than the disk changes nothing; one byte is a whole program for load-binary.
       {"one",
        {"Config file error: line 1, column 1: cannot decode \"A\" as the configuration",
-        "ROM image {p} holds 1 bytes, at least 8192 are needed", "EOF (changed)",
+        "ROM image {p} holds 1 bytes, at least 8192 are needed", "{p}: too short for a disk image (1 of 737280 bytes)",
         "Error load snapshot: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
         "parsing value - invalid literal; last read: 'A'",
         "ok (changed)"}},
-      // Only the first 8 KB of a ROM image and the first 720 KB of a floppy image are read.
+      // Only the first 8 KB of a ROM image are read; a floppy image larger than any disk is none.
       {"large",
-       {"Can not open config file: {p}: larger than 1048576 bytes", "ok", "ok (changed)",
+       {"Can not open config file: {p}: larger than 1048576 bytes", "ok", "{p}: larger than 1474560 bytes",
         "Error load snapshot: {p}: larger than 4194304 bytes",
         "ERROR loading file / E: Error reading file: {p}: larger than 65536 bytes"}},
   };
