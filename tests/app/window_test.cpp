@@ -919,13 +919,17 @@ TEST_F(WindowTest, AltLetterOpensItsMenu) {
   window->show();
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  QTest::keyClick(window.get(), Qt::Key_M, Qt::AltModifier);
-  QApplication::processEvents();
-  QWidget* popup = QApplication::activePopupWidget();
-  ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup, BarMenu("Machine"));
-  EXPECT_EQ(C().IOPort(0x40), 0);
-  popup->close();
+  for (const auto& [key, title] : {std::pair{Qt::Key_F, "File"}, std::pair{Qt::Key_M, "Machine"},
+                                   std::pair{Qt::Key_V, "View"}, std::pair{Qt::Key_H, "Help"}}) {
+    QTest::keyClick(window.get(), key, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << title;
+    EXPECT_EQ(popup, BarMenu(title)) << title;
+    popup->close();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(C().IOPort(0x40), 0);  // none of them reached the machine
 }
 
 // Closing, Quit, Power off and on, inserting and a new blank disk, each over a drive with unsaved
