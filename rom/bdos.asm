@@ -915,14 +915,17 @@ MSG_FRO: DB "File R/O",0
 ; nothing the directory lacks (close then writes nothing); bit 7 of byte 13 marks an extent that has
 ; no directory entry yet (opened past the end of the file): the first write makes one.
 
+; Open and make start from module 0 whatever s2 held (a program that reuses an FCB leaves it set).
 F_OPEN: CALL FSEL
+        LD (IX+14),0
         CALL OPENEXT
         RET NC
         LD A,0FFh
         RET
 
 ; The FCB's extent from the directory: name, attributes, record count and blocks. A = the directory
-; code, or carry when there is no such entry (the FCB is then unchanged).
+; code, or carry when there is no such entry (the FCB is then unchanged). With '?' as the extent the
+; entry's own extent and record count are taken.
 OPENEXT:
         LD A,15
         LD (SRCHLEN),A
@@ -939,6 +942,8 @@ OPENEXT:
         LD BC,31
         LDIR
         POP AF
+        CP '?'
+        JR Z,OE1
         LD B,(IX+12)    ; the entry's last extent
         LD (IX+12),A
         CP B
@@ -1054,17 +1059,11 @@ CXW3:   LD A,(DE)
 CXW4:   INC HL
         INC DE
         DJNZ CXW1
-CXEXT:  LD A,(IX+12)    ; the entry keeps the later extent and its record count
-        CP (IY+12)
+CXEXT:  LD A,(IX+12)    ; an FCB on the entry's last extent or a later one gives its record
+        CP (IY+12)      ; count (lower too: that shortens the file); an earlier one changes neither
         JR C,CXE2
-        JR Z,CXE1
         LD (IY+12),A
         LD A,(IX+15)
-        LD (IY+15),A
-        JR CXE2
-CXE1:   LD A,(IX+15)
-        CP (IY+15)
-        JR C,CXE2
         LD (IY+15),A
 CXE2:   LD (IY+13),0
         CALL WRDIR
@@ -1076,6 +1075,7 @@ CXBAD:  LD A,0FFh
         RET
 
 F_MAKE: CALL FSEL
+        LD (IX+14),0
 
 ; A new directory entry with the FCB's name, extent and module, no records and no blocks (the FCB's
 ; record count and blocks are cleared too). A = the directory code, or FFh when the directory is full.
@@ -1102,12 +1102,18 @@ MAKEX:  CALL CHKRO
         RET
 
 ; Search first: '?' as the drive byte returns every entry of the current drive, free ones too.
+; Otherwise the search is in module 0 (s2 cleared), unless the extent is '?' too: that one asks for
+; every extent of the file, the later modules' included when s2 is '?'.
 F_SFIRST:
         LD A,(IX+0)
         CP '?'
         LD A,1
         JR Z,SF1
-        CALL FSEL
+        LD A,(IX+12)
+        CP '?'
+        JR Z,SF0
+        LD (IX+14),0
+SF0:    CALL FSEL
         XOR A
         JR SF2
 SF1:    CALL CURSEL
@@ -1196,7 +1202,8 @@ RN1:    LD A,(DE)       ; the new name, keeping the entry's attribute bits
         DJNZ RN1
         RET
 
-; Set attributes: the bits 7 of the FCB's name and type go into every extent's entry.
+; Set attributes: the bits 7 of the FCB's name and type go into every extent's entry, whose
+; characters stay (a '?' of the FCB is not copied into a name).
 F_SETATT:
         CALL FSEL
         CALL CHKRO
@@ -1208,8 +1215,15 @@ ATTENT: PUSH IX
         PUSH IY
         POP DE
         INC DE
-        LD BC,11
-        LDIR
+        LD B,11
+AT1:    LD A,(DE)
+        XOR (HL)
+        AND 7Fh
+        XOR (HL)        ; the entry's character with the FCB's bit 7
+        LD (DE),A
+        INC HL
+        INC DE
+        DJNZ AT1
         RET
 
 ; Sequential read: record cr of the extent, moving on to the next extent after record 127.
@@ -1253,9 +1267,19 @@ WRCHK:  CALL CHKRO
         RET
 
 ; Record 128 of an extent: the extent is closed and the next one opened (or started, when the
-; directory has none). Carry when the current one cannot be closed or the file is at 8 MB.
+; directory has none). Carry when the current one cannot be closed or the file is at 8 MB, with the
+; FCB left on its last record.
 NEXTEXT:
-        CALL CLOSEX
+        LD A,(IX+12)
+        AND 1Fh
+        CP 1Fh
+        JR NZ,NX0
+        LD A,(IX+14)
+        AND 7Fh
+        CP 15
+        SCF
+        RET Z
+NX0:    CALL CLOSEX
         INC A
         SCF
         RET Z
@@ -1264,13 +1288,7 @@ NEXTEXT:
         AND 1Fh
         LD (IX+12),A
         JR NZ,NX1
-        LD A,(IX+14)
-        INC A
-        LD (IX+14),A
-        AND 7Fh
-        CP 16
-        CCF
-        RET C
+        INC (IX+14)
 NX1:    LD (IX+32),0
         CALL OPENEXT
         CALL C,NOENTRY

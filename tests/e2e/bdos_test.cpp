@@ -2,6 +2,7 @@
 // one from tables through SCRIPT.COM on disks that cpmtools makes and reads on the host.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,127 @@
 
 namespace e2e {
 namespace {
+
+// The files the FCB cases find on B:: DATA.DAT of 300 records (three extents) and SEQ.DAT of 4200
+// (into the second module).
+void PutFiles(CpmDisk& disk) {
+  disk.Put("DATA.DAT", PatternFile(300, 'D'));
+  disk.Put("SEQ.DAT", PatternFile(4200, 'S'));
+}
+
+struct FcbCase {
+  const char* rule;
+  std::function<void(Rig&)> fcbs;   // FCBs set before the run
+  Script script;                    // DMA at kBuf first
+  std::function<void(Rig&)> after;  // what memory and the disk show afterwards
+};
+
+TEST(Bdos, FileFunctionsFollowTheFcbRules) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const auto dma = [] { return Script().Bdos(kDma, kBuf); };
+  const FcbCase cases[] = {
+      {"open clears s2 before it looks", [](Rig& r) { r.SetFcb(0, 2, "DATA    DAT", 0, 0xC1); },
+       dma().File(kOpen, 0, kDir).File(kRead, 0, 0).Check(kBuf, 0, 'D'),
+       [](Rig& r) { EXPECT_EQ(r.m.Peek(Fcb(0) + 14), 0x80); }},
+      {"make clears s2 before it writes the entry",
+       [](Rig& r) {
+         r.SetFcb(0, 2, "NEW     DAT", 0, 0xC1);
+         r.SetFcb(1, 2, "NEW     DAT");
+       },
+       dma().File(kMake, 0, kDir).Fill(kBuf, 0, 'N').File(kWrite, 0, 0).File(kClose, 0, kDir).File(kFirst, 1, kDir),
+       [](Rig& r) {
+         const unsigned at = kBuf + 32 * r.Bytes(kResults + 4 * 5, 1)[0];
+         EXPECT_EQ(r.m.Peek(static_cast<uint16_t>(at + 14)), 0) << "the entry's s2";
+       }},
+      // The FCB as a program leaves it after reading into the second module and closing, with only
+      // ex and cr set back to zero: open must find the first extent again, not the second module's.
+      {"an FCB reused after close opens the file again", [](Rig& r) { r.SetFcb(0, 2, "SEQ     DAT"); },
+       dma()
+           .File(kOpen, 0, kDir)
+           .Record(0, 4100)
+           .File(kReadRand, 0, 0)
+           .Check(kBuf, 4100, 'S')
+           .File(kClose, 0, kDir)
+           .Poke(Fcb(0) + 12, 0)
+           .Poke(Fcb(0) + 32, 0)
+           .File(kOpen, 0, kDir)
+           .File(kRead, 0, 0)
+           .Check(kBuf, 0, 'S')
+           .File(kRead, 0, 0)
+           .Check(kBuf, 1, 'S'),
+       nullptr},
+      {"search first clears s2 unless its drive or extent is '?'",
+       [](Rig& r) {
+         r.SetFcb(0, 2, "DATA    DAT", 0, 0xC1);
+         r.SetFcb(1, 2, "SEQ     DAT", '?', '?');
+       },
+       dma()
+           .File(kFirst, 0, kDir)
+           .File(kNext, 0, 0xFF)  // one entry: extent 0 of module 0
+           .File(kFirst, 1, kDir)
+           .File(kNext, 1, kDir),
+       nullptr},
+      {"open with '?' as the extent takes the entry's extent and record count",
+       [](Rig& r) { r.SetFcb(0, 2, "DATA    DAT", '?'); }, dma().File(kOpen, 0, kDir),
+       [](Rig& r) {
+         const uint8_t ex = r.m.Peek(Fcb(0) + 12), rc = r.m.Peek(Fcb(0) + 15);
+         ASSERT_LT(ex, 3);
+         EXPECT_EQ(rc, ex == 2 ? 300 - 256 : 128);
+       }},
+      // What the CCP does with $$$.SUB: the last extent's record count lowered, then a close.
+      {"close writes a lower record count of the entry's own extent", [](Rig& r) { r.SetFcb(0, 2, "DATA    DAT"); },
+       dma()
+           .File(kOpen, 0, kDir)
+           .Record(0, 299)
+           .File(kReadRand, 0, 0)
+           .Poke(Fcb(0) + 15, 10)
+           .Poke(Fcb(0) + 14, 0)
+           .File(kClose, 0, kDir)
+           .File(kSize, 0, 0),
+       [](Rig& r) { EXPECT_EQ(r.RecordOf(0), 2u * 128 + 10); }},
+      {"set attributes changes only the attribute bits of the names it matches",
+       [](Rig& r) {
+         r.SetFcb(0, 2, "????    DAT");
+         r.m.Poke(Fcb(0) + 9, {'D' | 0x80});
+         r.SetFcb(1, 2, "DATA    DAT");
+       },
+       dma().File(kSetAttr, 0, kDir).File(kFirst, 1, kDir),
+       [](Rig& r) {
+         const unsigned at = kBuf + 32 * r.Bytes(kResults + 4 * 2, 1)[0];
+         EXPECT_EQ(r.Bytes(static_cast<uint16_t>(at + 1), 11),
+                   (std::vector<uint8_t>{'D', 'A', 'T', 'A', ' ', ' ', ' ', ' ', 'D' | 0x80, 'A', 'T'}));
+       }},
+      // Record 65535 is the last an FCB can reach: the sequential write after it fails, and keeps
+      // failing, with the FCB still on it.
+      {"a sequential write past 8 MB fails and leaves the FCB where it was",
+       [](Rig& r) { r.SetFcb(0, 2, "BIG     DAT"); },
+       dma()
+           .File(kMake, 0, kDir)
+           .Record(0, 65535)
+           .Fill(kBuf, 65535, 'E')
+           .File(kWriteRand, 0, 0)
+           .File(kWrite, 0, 0)
+           .File(kWrite, 0, 1)
+           .File(kWrite, 0, 1)
+           .File(kClose, 0, kDir)
+           .File(kSize, 0, 0),
+       [](Rig& r) {
+         EXPECT_EQ(r.m.Peek(Fcb(0) + 12), 31);
+         EXPECT_EQ(r.m.Peek(Fcb(0) + 14) & 0x7F, 15);
+         EXPECT_EQ(r.m.Peek(Fcb(0) + 32), 128);
+         EXPECT_EQ(r.RecordOf(0), 65536u);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CpmDisk disk;
+    PutFiles(disk);
+    Rig rig(disk);
+    c.fcbs(rig);
+    rig.Run(c.script);
+    if (c.after) c.after(rig);
+  }
+}
 
 // Records 2048-4095 are extents 16-31 of the first module: the extent takes five bits of the record
 // number. Each record written at random is read back at random with its own pattern, set random
