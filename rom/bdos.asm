@@ -60,10 +60,10 @@ EACHFN  EQU BDOSV+50
 ZFILL   EQU BDOSV+52    ; 1: a new block is zero-filled (function 40)
 FSK     EQU BDOSV+53    ; function 35 also gives the file's size in K, in whole blocks (for DIR)
 BDOSVEND EQU BDOSV+55
-        IF BDOSVEND > SHARED
-        .ERROR the BDOS variables run into the shared area
+        IF BDOSVEND > BDOSSTK-128
+        .ERROR the BDOS variables run into the BDOS stack
         ENDIF
-        IF BDOSSTK-128 < SHARED+320
+        IF BDOSSTK > SHARED
         .ERROR the BDOS stack runs into the shared area
         ENDIF
 

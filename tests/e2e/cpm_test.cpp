@@ -567,6 +567,50 @@ TEST_F(Cpm, ThePromptTakesBackTheDriveUserAndDmaAProgramChanged) {
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: KEEP     COM   2K : MOVE     COM   2K"}));
 }
 
+// A program may take 256 bytes below the SP it starts with for its own stack and still call the BDOS:
+// LD HL,-n / ADD HL,SP / LD SP,HL, then function 25 and "*" through function 2, then JP 0000h.
+TEST_F(Cpm, ProgramsOwnTheStackBelowTheirEntrySp) {
+  for (int below : {32, 64, 254}) {  // at 254 the BDOS call's return address is the 256th byte
+    const auto n = static_cast<uint16_t>(-below);
+    SaveProgram({0x21,
+                 static_cast<uint8_t>(n),
+                 static_cast<uint8_t>(n >> 8),
+                 0x39,
+                 0xF9,
+                 0x0E,
+                 0x19,
+                 0xCD,
+                 0x05,
+                 0x00,
+                 0x0E,
+                 0x02,
+                 0x1E,
+                 0x2A,
+                 0xCD,
+                 0x05,
+                 0x00,
+                 0xC3,
+                 0x00,
+                 0x00},
+                "DOWN.COM");
+    EXPECT_EQ(Reply("DOWN", 2 * kSecond), std::vector<std::string>{"*"}) << below;
+  }
+}
+
+// The 256 bytes below the entry SP, filled with a pattern by STACKTEST, survive console output, file
+// functions and a BIOS call; its RET then reaches the prompt without a warm boot, which would have
+// made writable again the drive it set read-only.
+TEST_F(Cpm, TheStackBelowTheEntrySpIsLeftAloneAndItsWordReturnsToThePrompt) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  disk.Put("DATA.DAT", std::vector<uint8_t>(300, 'D'));
+  disk.Put("STACKTST.COM", TestProgram("stacktest.com"));
+  InsertB();
+  m.CcpCommand("B:");
+  EXPECT_EQ(Reply("STACKTST"), (std::vector<std::string>{"stack + bad=0"}));
+  m.Type("SAVE 1 X.COM\r");
+  EXPECT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
+}
+
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
 TEST_F(Cpm, ExerciserRunsFromADisk) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
