@@ -59,7 +59,8 @@ RESULT  EQU BDOSV+49
 EACHFN  EQU BDOSV+50
 ZFILL   EQU BDOSV+52    ; 1: a new block is zero-filled (function 40)
 FSK     EQU BDOSV+53    ; function 35 also gives the file's size in K, in whole blocks (for DIR)
-BDOSVEND EQU BDOSV+55
+SUBHINT EQU BDOSV+55    ; 1: A: may hold $$$.SUB (an entry whose name begins with '$' was seen)
+BDOSVEND EQU BDOSV+56
         IF BDOSVEND > BDOSSTK-128
         .ERROR the BDOS variables run into the BDOS stack
         ENDIF
@@ -504,17 +505,35 @@ LI1:    LD (HL),0
         LD (HL),A
         LD A,1
         LD (LOGGING),A
-        CALL DIRSTART
+        LD A,(CURDSK)
+        OR A
+        JR NZ,LI0
+        LD (SUBHINT),A
+LI0:    CALL DIRSTART
 LI2:    CALL DIRNEXT
         JR C,LI3
         LD A,(IY+0)
         CP 32
         JR NC,LI2       ; free entries (E5h) and other kinds own no blocks
+        CALL DOLLAR
         LD C,1
         CALL MARKBLKS
         JR LI2
 LI3:    XOR A
         LD (LOGGING),A
+        RET
+
+; The entry at IY, on A:, with a name that begins with '$': the CCP will look for a batch. This
+; spares it a search of A:'s directory at every prompt.
+DOLLAR: LD A,(CURDSK)
+        OR A
+        RET NZ
+        LD A,(IY+1)
+        AND 7Fh
+        CP '$'
+        RET NZ
+        LD A,1
+        LD (SUBHINT),A
         RET
 
 ; Sets (C = 1) or clears (C = 0) the allocation bits of the blocks of the entry at IY.
@@ -1096,6 +1115,7 @@ MAKEX:  CALL CHKRO
         LD BC,31
         LDIR
         RES 7,(IY+14)   ; the FCB's flag, not the directory's
+        CALL DOLLAR
         CALL WRDIR
         LD A,(DIRIDX)
         AND 3
@@ -1200,7 +1220,7 @@ RN1:    LD A,(DE)       ; the new name, keeping the entry's attribute bits
         INC HL
         INC DE
         DJNZ RN1
-        RET
+        JP DOLLAR
 
 ; Set attributes: the bits 7 of the FCB's name and type go into every extent's entry, whose
 ; characters stay (a '?' of the FCB is not copied into a name).

@@ -13,7 +13,8 @@ DFOUND  EQU DCOUNT+1        ; DIR: something was listed
 DDRIVE  EQU DFOUND+1        ; DIR: the drive listed
 SAVCNT  EQU DDRIVE+1        ; SAVE: records left, and where the next comes from
 SAVADR  EQU SAVCNT+2
-CCPEND  EQU SAVADR+2
+SUBFLG  EQU SAVADR+2        ; 1: A:$$$.SUB may hold the next command line
+CCPEND  EQU SUBFLG+1
         IF CCPEND > SHARED+320
         .ERROR the CCP's variables run out of the shared area
         ENDIF
@@ -36,6 +37,9 @@ CC1:    LD (0004h),A
         CALL SETUSR
         LD C,13
         CALL BDOS
+        ; a warm boot, or a program's return: a batch may be waiting if A: has a name with '$'
+CRET:   LD A,(SUBHINT)
+        LD (SUBFLG),A
 
 CPROMPT:
         LD SP,MONSTK
@@ -45,6 +49,10 @@ CPROMPT:
         LD DE,TBUF
         LD C,26
         CALL BDOS
+        LD A,(SUBFLG)
+        OR A
+        CALL NZ,SUBLINE
+        PUSH AF
         LD A,(CURX)
         OR A
         CALL NZ,CRLF
@@ -54,7 +62,9 @@ CPROMPT:
         CALL PUTCH
         LD A,'>'
         CALL PUTCH
-        CALL GETLINE
+        POP AF
+        CALL NZ,SUBECHO
+        CALL Z,GETLINE
         LD HL,CBUF+2
         CALL SKIPBL
         OR A
@@ -144,7 +154,8 @@ GETLINE:
         CALL BDOS
         LD A,10         ; the line input ended with a carriage return only
         CALL PUTCH
-        LD HL,CBUF+1
+; The line at CBUF+2 (its length at CBUF+1) in upper case, ending in a zero.
+UPLINE: LD HL,CBUF+1
         LD B,(HL)
         INC HL
         INC B
@@ -157,6 +168,112 @@ GL1:    DEC B
         JR GL1
 GL2:    LD (HL),0
         RET
+
+; ---- batches ----
+; A:$$$.SUB of the current user, as SUBMIT writes it: one command line a record (its length, the
+; text, a zero), the next command last. NZ: that line is in CBUF, taken off the file, echoed after
+; the prompt. Z: no batch (any more); the file is deleted once it is empty, or when a key waits at
+; the console check after the echo (the key is taken, and a new prompt follows).
+SUBLINE:
+        LD HL,SUBNAM
+        LD DE,CMDFCB
+        LD BC,12
+        LDIR
+        XOR A
+        LD B,24
+SL1:    LD (DE),A
+        INC DE
+        DJNZ SL1
+        LD DE,CBUF+1    ; a record read there puts its length byte on the line's
+        CALL SUBDMA
+        LD C,15
+        CALL SUBFN
+        INC A
+        JP Z,SUBOFF
+        LD A,(CMDFCB+15)
+        OR A
+        JP Z,SUBDEL
+        CP 80h
+        JR C,SL2
+        ; a full first extent: a longer batch is more than the CCP takes (as CP/M 2.2's, it reads
+        ; only the first extent, and a close cannot shorten a file below a later extent)
+        LD C,35
+        CALL SUBFN
+        LD A,(CMDFCB+35)
+        OR A
+        JR NZ,SUBBIG
+        LD HL,(CMDFCB+33)
+        LD DE,129
+        SBC HL,DE
+        JR NC,SUBBIG
+        LD A,80h
+SL2:    DEC A           ; the last record
+        LD (CMDFCB+32),A
+        LD C,20
+        CALL SUBFN
+        OR A
+        JR NZ,SUBDEL
+        LD HL,CMDFCB+32 ; which the extent then no longer holds: the close writes the lower count
+        LD A,(HL)
+        DEC A
+        LD (CMDFCB+15),A
+        LD HL,CMDFCB+14
+        RES 7,(HL)
+        LD C,16
+        CALL SUBFN
+        INC A
+        JR Z,SUBDEL
+        LD DE,TBUF
+        CALL SUBDMA
+        LD HL,CBUF+1    ; at most the record's 127 characters
+        LD A,(HL)
+        CP 128
+        JR C,SL5
+        LD (HL),127
+SL5:    OR 1            ; NZ: a line
+        RET
+; The line after the prompt; NZ, or back to the prompt when a key waits.
+SUBECHO:
+        LD HL,CBUF+1
+        LD B,(HL)
+        INC B
+SQ1:    INC HL
+        DEC B
+        JR Z,SQ2
+        LD A,(HL)
+        CALL PUTCH
+        JR SQ1
+SQ2:    CALL CRLF
+        CALL UPLINE
+        LD C,11         ; the console check
+        CALL BDOS
+        OR A
+        JR NZ,SQ3
+        INC A           ; NZ: run it
+        RET
+SQ3:    LD C,1
+        CALL BDOS
+        CALL SUBERA
+        JP CPROMPT
+SUBBIG: CALL PRINTS
+        DB "$$$.SUB?",0
+SUBDEL: CALL SUBERA
+SUBOFF: LD DE,TBUF
+        CALL SUBDMA
+        XOR A
+        LD (SUBFLG),A   ; Z: no line
+        LD (SUBHINT),A  ; until a name with '$' is made on A: again
+        RET
+SUBERA: XOR A
+        LD (SUBFLG),A
+        LD (SUBHINT),A
+        LD C,19
+        JR SUBFN
+SUBDMA: LD C,26
+        JP BDOS
+SUBFN:  LD DE,CMDFCB
+        JP BDOS
+SUBNAM: DB 1,"$$$     SUB"
 
 ; The drive at 0004h selected (a program may have selected another).
 SELCUR: LD A,(0004h)
@@ -273,7 +390,7 @@ CT5:    LD A,B
         LD C,26
         CALL BDOS
         CALL SELCUR
-        LD HL,CPROMPT
+        LD HL,CRET
         PUSH HL
         JP 0100h
 COMTYP: DB "COM"

@@ -11,6 +11,7 @@
 
 #include "cpmdisk.h"
 #include "machine.h"
+#include "script.h"
 #include "support/exerciser.h"
 
 namespace e2e {
@@ -81,6 +82,36 @@ class Cpm : public ::testing::Test {
   void SaveProgram(const std::vector<uint8_t>& bytes, const std::string& name) {
     m.Poke(0x0100, bytes);
     m.CcpCommand("SAVE " + std::to_string((bytes.size() + 255) / 256) + " " + name);
+  }
+
+  // Writes A:$$$.SUB as SUBMIT does, the last line first, each record its length, the text and a
+  // zero; through SCRIPT.COM, whose return to the prompt starts the batch.
+  Script StartBatch(const std::vector<std::string>& lines) {
+    InstallScript(m);
+    SetFcb(m, 0, 1, "$$$     SUB");
+    Script s;
+    s.File(kDelete, 0, kAny).File(kMake, 0, kDir);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto& line = lines[lines.size() - 1 - i];
+      std::vector<uint8_t> record(128, 0);
+      record[0] = static_cast<uint8_t>(line.size());
+      std::copy(line.begin(), line.end(), record.begin() + 1);
+      const auto at = static_cast<uint16_t>(kFree + 128 * i);
+      m.Poke(at, record);
+      s.Bdos(kDma, at).File(kWrite, 0, 0);
+    }
+    s.File(kClose, 0, kDir);
+    StartScript(m, s);
+    return s;
+  }
+
+  // The rows from the last that is `first` to the last that is not blank.
+  std::vector<std::string> RowsFrom(const std::string& first) {
+    const auto rows = m.Rows();
+    auto from = std::find(rows.rbegin(), rows.rend(), first);
+    auto to = std::find_if(rows.rbegin(), rows.rend(), [](const std::string& r) { return !r.empty(); });
+    if (from == rows.rend()) return {"(" + first + " not found)"};
+    return {from.base() - 1, to.base()};
   }
 
   void InsertB() { ASSERT_FALSE(m.C().LoadFloppy(0)); }
@@ -609,6 +640,57 @@ TEST_F(Cpm, TheStackBelowTheEntrySpIsLeftAloneAndItsWordReturnsToThePrompt) {
   EXPECT_EQ(Reply("STACKTST"), (std::vector<std::string>{"stack + bad=0"}));
   m.Type("SAVE 1 X.COM\r");
   EXPECT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
+}
+
+// A batch in A:$$$.SUB: each line is the next command, echoed after the prompt and taken off the file
+// before it runs, through built-in commands, programs that return and programs that warm boot; the
+// file is gone when the last line has run.
+TEST_F(Cpm, BatchRunsItsLinesInOrder) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const std::string hello = "Hello\r\n\x1A";
+  disk.Put("HELLO.TXT", {hello.begin(), hello.end()});
+  // LD DE,0109h; LD C,9; CALL 0005h; RET; "shown$"
+  disk.Put("SHOW.COM", {0x11, 0x09, 0x01, 0x0E, 0x09, 0xCD, 0x05, 0x00, 0xC9, 's', 'h', 'o', 'w', 'n', '$'});
+  InsertB();
+  SaveProgram({0xC3, 0x00, 0x00}, "BOOT.COM");
+  const auto script = StartBatch({"type b:hello.txt", "B:SHOW", "BOOT", "DIR B:SHOW.COM", "SAVE 1 B:AFTER.COM"});
+  ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("A>SAVE 1 B:AFTER.COM\nA>") && m.AtCcpPrompt(); }, 20 * kSecond))
+      << m.Screen();
+  EXPECT_EQ(RowsFrom("A>SCRIPT"),
+            (std::vector<std::string>{"A>SCRIPT", "A>type b:hello.txt", "Hello", "A>B:SHOW", "shown", "A>BOOT",
+                                      "A>DIR B:SHOW.COM", "B: SHOW     COM   2K", "A>SAVE 1 B:AFTER.COM", "A>"}));
+  ScriptResults(m, script);
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("DIR B:AFTER.COM"), (std::vector<std::string>{"B: AFTER    COM   2K"}));
+}
+
+// A key that waits when the CCP has echoed a batch line ends the batch: the line does not run and
+// $$$.SUB is deleted.
+TEST_F(Cpm, AKeyAtTheConsoleCheckEndsTheBatch) {
+  // LD B,0 / LD C,0 / DEC C / JR NZ,-3 / DJNZ -7 / RET: about 0.4 s without looking at the console
+  SaveProgram({0x06, 0x00, 0x0E, 0x00, 0x0D, 0x20, 0xFD, 0x10, 0xF9, 0xC9}, "SPIN.COM");
+  StartBatch({"SPIN", "SAVE 1 NOTRUN.COM", "SAVE 1 NOTRUN2.COM"});
+  ASSERT_TRUE(m.RunUntilScreenHas("A>SPIN\n")) << m.Screen();
+  m.Type("x");
+  ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("A>SAVE 1 NOTRUN.COM\n") && m.AtCcpPrompt(); })) << m.Screen();
+  EXPECT_EQ(Reply("DIR NOTRUN*.COM"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+}
+
+// An empty $$$.SUB is deleted at the prompt; one of more lines than a batch holds (128, one extent, as
+// CP/M 2.2's CCP reads) is named with "?" and deleted, and none of its lines runs.
+TEST_F(Cpm, EmptyAndOverlongBatchesAreDeleted) {
+  for (size_t count : {0, 129}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count; ++i) lines.push_back("SAVE 1 L" + std::to_string(i) + ".COM");
+    StartBatch(lines);
+    ASSERT_TRUE(m.RunUntilNewCcpPrompt(20 * kSecond)) << m.Screen();
+    EXPECT_EQ(RowsFrom("A>SCRIPT"), count ? (std::vector<std::string>{"A>SCRIPT", "$$$.SUB?", "A>"})
+                                          : (std::vector<std::string>{"A>SCRIPT", "A>"}));
+    EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+    EXPECT_EQ(Reply("DIR L*.COM"), (std::vector<std::string>{"NO FILE"}));
+  }
 }
 
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.

@@ -14,10 +14,10 @@
 ; buffer that differ from it. Wait sets WAITING to 1 and spins until the test clears it.
         ORG 0100h
 
-OPLIST  EQU 2000h
-RESULTS EQU 2800h
-DONE    EQU 2C00h
-WAITING EQU 2C01h
+OPLIST  EQU 2000h       ; up to 512 operations
+RESULTS EQU 3000h
+DONE    EQU 3800h
+WAITING EQU 3801h
 
 START:  LD HL,OPLIST
         LD (OPP),HL

@@ -17,11 +17,13 @@
 namespace e2e {
 
 // Where SCRIPT.COM finds its operations and leaves its results, and the memory the tests give it.
-inline constexpr uint16_t kOps = 0x2000, kResults = 0x2800, kDone = 0x2C00, kWaiting = 0x2C01;
-inline constexpr uint16_t kBuf = 0x3100, kBuf2 = 0x3180;  // record buffers
-inline constexpr uint16_t kSave = 0x3400;                 // what Copy keeps for the test to look at
+inline constexpr uint16_t kOps = 0x2000, kResults = 0x3000, kDone = 0x3800, kWaiting = 0x3801;
+inline constexpr size_t kMaxOps = 512;
+inline constexpr uint16_t kBuf = 0x3A00, kBuf2 = 0x3A80;  // record buffers
+inline constexpr uint16_t kSave = 0x3B00;                 // what Copy keeps for the test to look at
+inline constexpr uint16_t kFree = 0x4000;                 // from here on the test's own
 inline constexpr uint16_t Fcb(int n) {
-  return static_cast<uint16_t>(0x3000 + 0x40 * n);
+  return static_cast<uint16_t>(0x3900 + 0x40 * n);
 }
 
 // BDOS functions.
@@ -127,6 +129,59 @@ class Script {
   }
 };
 
+// SCRIPT.COM saved on the current drive (at the CP/M prompt).
+inline void InstallScript(Machine& m) {
+  const auto program = TestProgram("script.com");
+  m.Poke(0x0100, program);
+  m.CcpCommand("SAVE " + std::to_string((program.size() + 255) / 256) + " SCRIPT.COM");
+}
+
+// FCB n: the drive byte, the 11 characters of the name, ex and s2; the rest zero.
+inline void SetFcb(Machine& m, int n, uint8_t drive, std::string_view name, uint8_t ex = 0, uint8_t s2 = 0) {
+  std::vector<uint8_t> fcb(36, 0);
+  fcb[0] = drive;
+  for (size_t i = 0; i < 11; ++i) fcb[1 + i] = i < name.size() ? static_cast<uint8_t>(name[i]) : ' ';
+  fcb[12] = ex;
+  fcb[14] = s2;
+  m.Poke(Fcb(n), fcb);
+}
+
+inline std::vector<uint8_t> Bytes(Machine& m, uint16_t at, size_t n) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < n; ++i) out.push_back(m.Peek(static_cast<uint16_t>(at + i)));
+  return out;
+}
+
+// Puts the script into memory and types SCRIPT at the prompt.
+inline void StartScript(Machine& m, const Script& s) {
+  ASSERT_LT(s.ops.size(), kMaxOps);
+  std::vector<uint8_t> bytes;
+  for (const auto& op : s.ops) bytes.insert(bytes.end(), op.begin(), op.end());
+  bytes.resize(bytes.size() + 8, 0);
+  m.Poke(kOps, bytes);
+  m.Type("SCRIPT\r");
+}
+
+// The results of a script that has ended, each operation's A checked against what it expects.
+inline std::vector<Result> ScriptResults(Machine& m, const Script& s) {
+  EXPECT_EQ(m.Peek(kDone), 0xA5) << "the script did not end\n" << m.Screen();
+  std::vector<Result> out;
+  for (size_t i = 0; i < s.ops.size(); ++i) {
+    const auto r = Bytes(m, static_cast<uint16_t>(kResults + 4 * i), 4);
+    out.push_back({r[0], r[1], r[2], r[3]});
+    const int want = s.expect[i];
+    const auto& op = s.ops[i];
+    const std::string what =
+        "operation " + std::to_string(i) + " (kind " + std::to_string(op[0]) + ", " + std::to_string(op[1]) + ")";
+    if (want == kDir) {
+      EXPECT_LE(r[0], 3) << what << " gave " << int{r[0]} << ", not a directory code";
+    } else if (want != kAny) {
+      EXPECT_EQ(r[0], want) << what;
+    }
+  }
+  return out;
+}
+
 // Floppy images for B: and C: (C: takes B:'s when it has none of its own).
 inline config::TarvelConfig WithDisks(const CpmDisk& b, const CpmDisk* c = nullptr) {
   config::TarvelConfig conf;
@@ -142,44 +197,32 @@ class Rig {
     EXPECT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
     EXPECT_FALSE(m.C().LoadFloppy(0));
     EXPECT_FALSE(m.C().LoadFloppy(1));
-    const auto program = TestProgram("script.com");
-    m.Poke(0x0100, program);
-    m.CcpCommand("SAVE " + std::to_string((program.size() + 255) / 256) + " SCRIPT.COM");
+    InstallScript(m);
   }
 
-  // FCB n: the drive byte, the 11 characters of the name, ex and s2; the rest zero.
   void SetFcb(int n, uint8_t drive, std::string_view name, uint8_t ex = 0, uint8_t s2 = 0) {
-    std::vector<uint8_t> fcb(36, 0);
-    fcb[0] = drive;
-    for (size_t i = 0; i < 11; ++i) fcb[1 + i] = i < name.size() ? static_cast<uint8_t>(name[i]) : ' ';
-    fcb[12] = ex;
-    fcb[14] = s2;
-    m.Poke(Fcb(n), fcb);
+    e2e::SetFcb(m, n, drive, name, ex, s2);
   }
 
-  // Runs the script to its end and checks each operation's A against what it expects.
+  // Runs the script to its end.
   std::vector<Result> Run(const Script& s) {
-    Start(s);
+    StartScript(m, s);
     EXPECT_TRUE(m.RunUntilCcpPrompt(60 * kSecond)) << m.Screen();
-    return Results(s);
+    return ScriptResults(m, s);
   }
 
   // Runs the script up to its Wait, calls `paused`, then lets it finish.
   template <class F>
   std::vector<Result> RunWaiting(const Script& s, F paused) {
-    Start(s);
+    StartScript(m, s);
     EXPECT_TRUE(m.RunUntil([&] { return m.Peek(kWaiting) == 1; }, 60 * kSecond)) << m.Screen();
     paused();
     m.Poke(kWaiting, {0});
     EXPECT_TRUE(m.RunUntilCcpPrompt(60 * kSecond)) << m.Screen();
-    return Results(s);
+    return ScriptResults(m, s);
   }
 
-  std::vector<uint8_t> Bytes(uint16_t at, size_t n) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < n; ++i) out.push_back(m.Peek(static_cast<uint16_t>(at + i)));
-    return out;
-  }
+  std::vector<uint8_t> Bytes(uint16_t at, size_t n) { return e2e::Bytes(m, at, n); }
   // The 24-bit random record number of FCB n.
   uint32_t RecordOf(int n) {
     const auto r = Bytes(static_cast<uint16_t>(Fcb(n) + 33), 3);
@@ -187,34 +230,6 @@ class Rig {
   }
 
   Machine m;
-
- private:
-  void Start(const Script& s) {
-    std::vector<uint8_t> bytes;
-    for (const auto& op : s.ops) bytes.insert(bytes.end(), op.begin(), op.end());
-    bytes.resize(bytes.size() + 8, 0);
-    m.Poke(kOps, bytes);
-    m.Type("SCRIPT\r");
-  }
-
-  std::vector<Result> Results(const Script& s) {
-    EXPECT_EQ(m.Peek(kDone), 0xA5) << "the script did not end\n" << m.Screen();
-    std::vector<Result> out;
-    for (size_t i = 0; i < s.ops.size(); ++i) {
-      const auto r = Bytes(static_cast<uint16_t>(kResults + 4 * i), 4);
-      out.push_back({r[0], r[1], r[2], r[3]});
-      const int want = s.expect[i];
-      const auto& op = s.ops[i];
-      const std::string what =
-          "operation " + std::to_string(i) + " (kind " + std::to_string(op[0]) + ", " + std::to_string(op[1]) + ")";
-      if (want == kDir) {
-        EXPECT_LE(r[0], 3) << what << " gave " << int{r[0]} << ", not a directory code";
-      } else if (want != kAny) {
-        EXPECT_EQ(r[0], want) << what;
-      }
-    }
-    return out;
-  }
 };
 
 }  // namespace e2e
