@@ -396,7 +396,10 @@ CT5:    LD A,B
 COMTYP: DB "COM"
 
 ; ---- DIR [d:][afn] ----
-; Three names a row, each with the kilobytes its blocks take; system files are not listed.
+; As many names a row as the console's width holds (four on 80 columns, as CP/M 2.2's DIR), each with
+; the kilobytes its blocks take; system files are not listed. A row is ended when the next begins, so
+; that a row as wide as the console does not leave a blank one behind.
+DIRROW  EQU (CONCOLS+3)/20  ; "B: " and 17 characters a name, " : " between them
 CDIR:   CALL ARG1
         LD A,(FCB1+1)
         CP ' '
@@ -478,10 +481,9 @@ DI5:    LD HL,SFCB+1
         LD HL,DCOUNT
         INC (HL)
         LD A,(HL)
-        CP 3
+        CP DIRROW
         JR C,DI6
         LD (HL),0
-        CALL CRLF
 DI6:    LD C,18
         JP DI2
 DI7:    LD A,(DFOUND)

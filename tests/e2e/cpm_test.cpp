@@ -693,6 +693,25 @@ TEST_F(Cpm, EmptyAndOverlongBatchesAreDeleted) {
   }
 }
 
+// DIR puts as many names on a row as the console's width holds, and no blank row between them even
+// when a row fills the width.
+TEST_F(Cpm, DirFillsTheConsoleWidth) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  constexpr size_t kColumns = 64, kPerRow = (kColumns + 3) / 20;
+  std::vector<std::string> expected;
+  for (char name = 'A'; name <= 'I'; ++name) {
+    disk.Put(std::string(1, name) + ".TXT", std::vector<uint8_t>(10, 'x'));
+    const std::string entry = std::string(1, name) + "        TXT   2K";
+    if ((name - 'A') % kPerRow == 0) {
+      expected.push_back("B: " + entry);
+    } else {
+      expected.back() += " : " + entry;
+    }
+  }
+  InsertB();
+  EXPECT_EQ(Reply("DIR B:"), expected);
+}
+
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.
 TEST_F(Cpm, ExerciserRunsFromADisk) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
