@@ -679,13 +679,24 @@ RDDIR:  LD (DIRREC),HL
         LD C,A
         LD A,(LOGGING)
         OR A
-        JR Z,RD1
-        LD (HL),C
-        RET
-RD1:    LD A,C
-        CP (HL)
+        JR NZ,CSVPUT
+        LD A,HBCFG      ; the check vectors are in the sector buffer's bank: no stack while mapped
+        OUT (P_MCFG),A
+        LD A,(HL)
+        LD B,A
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        LD A,B
+        CP C
         RET Z
         JP SETRO
+; C into the check vector at HL.
+CSVPUT: LD A,HBCFG
+        OUT (P_MCFG),A
+        LD (HL),C
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        RET
 
 ; For a record below CKS: A = the sum of the directory buffer, HL = its place in the check vector,
 ; carry set. Carry clear for the records that are not checked.
@@ -719,8 +730,8 @@ WRDIR:  LD HL,(DIRREC)
         CALL NZ,ERR_BAD
         CALL DIRSUM
         RET NC
-        LD (HL),A
-        RET
+        LD C,A
+        JR CSVPUT
 
 ; Record HL of the disk (counted from the first directory record): track and sector to the BIOS.
 SEEKREC:

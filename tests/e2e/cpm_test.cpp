@@ -323,6 +323,24 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
 }
 
+// The directory's checksums: a disk changed behind the system's back (another one inserted without a
+// warm boot) is read-only until the next warm boot, and the first write to it is refused.
+TEST_F(Cpm, ADiskChangedBehindTheSystemsBackIsReadOnlyUntilAWarmBoot) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  disk.Put("FIRST.TXT", std::vector<uint8_t>(10, 'f'));
+  InsertB();
+  EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: FIRST    TXT   2K"}));
+  disk.Put("SECOND.TXT", std::vector<uint8_t>(10, 's'));
+  InsertB();
+  EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: FIRST    TXT   2K : SECOND   TXT   2K"}));
+  m.Type("SAVE 1 B:X.COM\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
+  m.Type(" ");
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt()) << m.Screen();
+  m.CcpCommand("SAVE 1 B:X.COM");
+  EXPECT_EQ(Reply("DIR B:X.COM"), (std::vector<std::string>{"B: X        COM   2K"}));
+}
+
 // The README's workflow: a disk made from a folder by scripts/mkdisk.sh, inserted, a program on it run.
 TEST_F(Cpm, DiskFromAFolderRunsItsProgram) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
