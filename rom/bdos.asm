@@ -1090,8 +1090,15 @@ CXW4:   INC HL
         INC DE
         DJNZ CXW1
 CXEXT:  LD A,(IX+12)    ; an FCB on the entry's last extent or a later one gives its record
-        CP (IY+12)      ; count (lower too: that shortens the file); an earlier one changes neither
-        JR C,CXE2
+        CP (IY+12)      ; count (lower too: that shortens the file); an earlier one changes neither,
+        JR NC,CXE1      ; unless it is the one before an empty last extent: it is the last then
+        INC A
+        CP (IY+12)
+        JR NZ,CXE2
+        LD A,(IY+15)
+        OR A
+        JR NZ,CXE2
+CXE1:   LD A,(IX+12)
         LD (IY+12),A
         LD A,(IX+15)
         LD (IY+15),A

@@ -14,7 +14,8 @@ DDRIVE  EQU DFOUND+1        ; DIR: the drive listed
 SAVCNT  EQU DDRIVE+1        ; SAVE: records left, and where the next comes from
 SAVADR  EQU SAVCNT+2
 SUBFLG  EQU SAVADR+2        ; 1: A:$$$.SUB may hold the next command line
-CCPEND  EQU SUBFLG+1
+SUBN    EQU SUBFLG+1        ; its records, from its entries
+CCPEND  EQU SUBN+2
         IF CCPEND > SHARED+320
         .ERROR the CCP's variables run out of the shared area
         ENDIF
@@ -191,46 +192,33 @@ SL1:    LD (DE),A
         INC A
         JP Z,SUBOFF
         LD A,(CMDFCB+15)
+        CP 80h
+        JR NC,SL3
         OR A
         JP Z,SUBDEL
-        CP 80h
-        JR C,SL2
-        ; a full first extent: a longer batch is more than the CCP takes (as CP/M 2.2's, it reads
-        ; only the first extent, and a close cannot shorten a file below a later extent)
-        LD C,35
-        CALL SUBFN
-        LD A,(CMDFCB+35)
-        OR A
-        JR NZ,SUBBIG
-        LD HL,(CMDFCB+33)
-        LD DE,129
-        SBC HL,DE
-        JR NC,SUBBIG
-        LD A,80h
 SL2:    DEC A           ; the last record
         LD (CMDFCB+32),A
         LD C,20
         CALL SUBFN
         OR A
-        JR NZ,SUBDEL
-        LD HL,CMDFCB+32 ; which the extent then no longer holds: the close writes the lower count
-        LD A,(HL)
+        JP NZ,SUBDEL
+        LD A,(CMDFCB+32)
         DEC A
-        LD (CMDFCB+15),A
+SL7:    LD (CMDFCB+15),A ; which the extent then no longer holds: the close writes the lower count
         LD HL,CMDFCB+14
         RES 7,(HL)
         LD C,16
         CALL SUBFN
         INC A
-        JR Z,SUBDEL
+        JP Z,SUBDEL
         LD DE,TBUF
         CALL SUBDMA
         LD HL,CBUF+1    ; at most the record's 127 characters
         LD A,(HL)
         CP 128
-        JR C,SL5
+        JR C,SL8
         LD (HL),127
-SL5:    OR 1            ; NZ: a line
+SL8:    OR 1            ; NZ: a line
         RET
 ; The line after the prompt; NZ, or back to the prompt when a key waits.
 SUBECHO:
@@ -255,8 +243,67 @@ SQ3:    LD C,1
         CALL BDOS
         CALL SUBERA
         JP CPROMPT
-SUBBIG: CALL PRINTS
-        DB "$$$.SUB?",0
+; The first extent is full: the last record is found from all the file's entries (an entry is
+; empty when its first extent is: a lower record count cannot remove it), then read at random.
+SL3:    LD HL,0
+        LD (SUBN),HL
+        LD A,'?'
+        LD (CMDFCB+12),A
+        LD DE,TBUF
+        CALL SUBDMA
+        LD C,17
+SL4:    CALL SUBFN
+        CP 4
+        JR NC,SL6
+        RRCA            ; the entry in TBUF
+        RRCA
+        RRCA
+        ADD A,TBUF+12
+        LD L,A
+        LD H,0
+        LD E,(HL)       ; E = its last extent, D = that extent's records
+        LD BC,3
+        ADD HL,BC
+        LD D,(HL)
+        LD A,D
+        OR A
+        JR NZ,SL5
+        LD A,(DPBA+4)   ; A:'s EXM
+        AND E
+        JR Z,SL5B
+SL5:    LD H,E          ; HL = E * 128 + D
+        LD L,0
+        SRL H
+        RR L
+        LD A,L
+        ADD A,D
+        LD L,A
+        JR NC,SL5A
+        INC H
+SL5A:   LD DE,(SUBN)
+        OR A
+        SBC HL,DE
+        JR C,SL5B
+        ADD HL,DE
+        LD (SUBN),HL
+SL5B:   LD C,18
+        JR SL4
+SL6:    XOR A
+        LD (CMDFCB+12),A
+        LD DE,CBUF+1
+        CALL SUBDMA
+        LD HL,(SUBN)
+        LD A,H
+        OR L
+        JR Z,SUBDEL
+        DEC HL
+        LD (CMDFCB+33),HL
+        LD C,33
+        CALL SUBFN
+        OR A
+        JR NZ,SUBDEL
+        LD A,(CMDFCB+32) ; the records of its extent before it
+        JP SL7
 SUBDEL: CALL SUBERA
 SUBOFF: LD DE,TBUF
         CALL SUBDMA

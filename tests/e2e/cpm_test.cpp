@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,14 +92,18 @@ class Cpm : public ::testing::Test {
     SetFcb(m, 0, 1, "$$$     SUB");
     Script s;
     s.File(kDelete, 0, kAny).File(kMake, 0, kDir);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const auto& line = lines[lines.size() - 1 - i];
-      std::vector<uint8_t> record(128, 0);
-      record[0] = static_cast<uint8_t>(line.size());
-      std::copy(line.begin(), line.end(), record.begin() + 1);
-      const auto at = static_cast<uint16_t>(kFree + 128 * i);
-      m.Poke(at, record);
-      s.Bdos(kDma, at).File(kWrite, 0, 0);
+    std::map<std::string, uint16_t> records;  // each distinct line once in memory
+    uint16_t dma = 0;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      auto [it, added] = records.emplace(*line, static_cast<uint16_t>(kFree + 128 * records.size()));
+      if (added) {
+        std::vector<uint8_t> record(128, 0);
+        record[0] = static_cast<uint8_t>(line->size());
+        std::copy(line->begin(), line->end(), record.begin() + 1);
+        m.Poke(it->second, record);
+      }
+      if (it->second != dma) s.Bdos(kDma, dma = it->second);
+      s.File(kWrite, 0, 0);
     }
     s.File(kClose, 0, kDir);
     StartScript(m, s);
@@ -695,20 +700,50 @@ TEST_F(Cpm, AKeyAtTheConsoleCheckEndsTheBatch) {
   EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
 }
 
-// An empty $$$.SUB is deleted at the prompt; one of more lines than a batch holds (128, one extent, as
-// CP/M 2.2's CCP reads) is named with "?" and deleted, and none of its lines runs.
-TEST_F(Cpm, EmptyAndOverlongBatchesAreDeleted) {
-  for (size_t count : {0, 129}) {
-    SCOPED_TRACE(count);
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < count; ++i) lines.push_back("SAVE 1 L" + std::to_string(i) + ".COM");
-    StartBatch(lines);
-    ASSERT_TRUE(m.RunUntilNewCcpPrompt(20 * kSecond)) << m.Screen();
-    EXPECT_EQ(RowsFrom("A>SCRIPT"), count ? (std::vector<std::string>{"A>SCRIPT", "$$$.SUB?", "A>"})
-                                          : (std::vector<std::string>{"A>SCRIPT", "A>"}));
-    EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
-    EXPECT_EQ(Reply("DIR L*.COM"), (std::vector<std::string>{"NO FILE"}));
+// An empty $$$.SUB is deleted at the prompt, and nothing runs.
+TEST_F(Cpm, AnEmptyBatchIsDeleted) {
+  StartBatch({});
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt(20 * kSecond)) << m.Screen();
+  EXPECT_EQ(RowsFrom("A>SCRIPT"), (std::vector<std::string>{"A>SCRIPT", "A>"}));
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+}
+
+// A batch longer than an extent: 260 lines, three extents in two directory entries of A: (two
+// extents an entry). Every line runs once and in order: LOG.COM appends its command tail to a log in
+// memory, and the lines at the extents' and the entries' edges name themselves.
+TEST_F(Cpm, ALongBatchRunsEveryLineOnceInOrder) {
+  // LD HL,(7FFEh) / EX DE,HL / LD HL,0080h / LD C,(HL) / LD B,0 / INC BC / LDIR / LD (7FFEh),DE / RET
+  SaveProgram(
+      {0x2A, 0xFE, 0x7F, 0xEB, 0x21, 0x80, 0x00, 0x4E, 0x06, 0x00, 0x03, 0xED, 0xB0, 0xED, 0x53, 0xFE, 0x7F, 0xC9},
+      "LOG.COM");
+  m.Poke(0x7FFE, {0x00, 0x80});
+  constexpr int kLines = 260;
+  const std::set<int> named = {1, 2, 3, 4, 5, 6, 131, 132, 133, 134, 259, 260};
+  std::vector<std::string> lines, expected;
+  for (int k = 1; k <= kLines; ++k) {
+    const std::string tag = named.count(k) ? std::to_string(k) : "-";
+    lines.push_back("LOG " + tag);
+    expected.push_back(" " + tag);
   }
+  StartBatch(lines);
+  unsigned size = 0;
+  for (const auto& tail : expected) size += 1 + static_cast<unsigned>(tail.size());
+  // the log is watched, not the screen: reading the screen costs more than running the machine
+  ASSERT_TRUE(m.RunUntil([&] { return (m.Peek(0x7FFE) | m.Peek(0x7FFF) << 8) >= static_cast<int>(0x8000 + size); },
+                         300 * kSecond, kSecond / 10))
+      << m.Screen();
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  std::vector<std::string> logged;
+  const unsigned end = m.Peek(0x7FFE) | m.Peek(0x7FFF) << 8;
+  for (unsigned at = 0x8000; at < end && logged.size() <= kLines;) {
+    const unsigned n = m.Peek(static_cast<uint16_t>(at));
+    std::string tail;
+    for (unsigned i = 1; i <= n; ++i) tail += static_cast<char>(m.Peek(static_cast<uint16_t>(at + i)));
+    logged.push_back(tail);
+    at += n + 1;
+  }
+  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
 }
 
 // DIR puts as many names on a row as the console's width holds, and no blank row between them even
