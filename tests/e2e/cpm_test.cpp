@@ -750,7 +750,7 @@ TEST_F(Cpm, ALongBatchRunsEveryLineOnceInOrder) {
 // when a row fills the width.
 TEST_F(Cpm, DirFillsTheConsoleWidth) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
-  constexpr size_t kColumns = 64, kPerRow = (kColumns + 3) / 20;
+  constexpr size_t kColumns = 80, kPerRow = (kColumns + 3) / 20;
   std::vector<std::string> expected;
   for (char name = 'A'; name <= 'I'; ++name) {
     disk.Put(std::string(1, name) + ".TXT", std::vector<uint8_t>(10, 'x'));
