@@ -62,8 +62,8 @@ ZFILL   EQU BDOSV+52    ; 1: a new block is zero-filled (function 40)
 FSK     EQU BDOSV+53    ; function 35 also gives the file's size in K, in whole blocks (for DIR)
 SUBHINT EQU BDOSV+55    ; 1: A: may hold $$$.SUB (an entry whose name begins with '$' was seen)
 BDOSVEND EQU BDOSV+56
-        IF BDOSVEND > BDOSSTK-128
-        .ERROR the BDOS variables run into the BDOS stack
+        IF BDOSVEND > RBIOS
+        .ERROR the BDOS variables run into the BIOS table
         ENDIF
         IF BDOSSTK > SHARED
         .ERROR the BDOS stack runs into the shared area

@@ -16,7 +16,7 @@ SAVADR  EQU SAVCNT+2
 SUBFLG  EQU SAVADR+2        ; 1: A:$$$.SUB may hold the next command line
 SUBN    EQU SUBFLG+1        ; its records, from its entries
 CCPEND  EQU SUBN+2
-        IF CCPEND > SHARED+320
+        IF CCPEND > SHARED+256
         .ERROR the CCP's variables run out of the shared area
         ENDIF
 

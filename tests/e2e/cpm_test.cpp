@@ -129,11 +129,11 @@ class Cpm : public ::testing::Test {
 
 TEST_F(Cpm, PowerOnShowsThePromptOfTheEmptyRamDisk) {
   const auto rows = m.Rows();
-  EXPECT_EQ(rows[0], "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BAFFh");
+  EXPECT_EQ(rows[0], "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BBFFh");
   EXPECT_EQ(rows[2], "A>");
   EXPECT_EQ(m.Peek(0x0000), 0xC3);
-  EXPECT_EQ(m.Peek(0x0001) | m.Peek(0x0002) << 8, 0xBC03);  // the BIOS table's warm boot entry
-  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBB00);  // the top of the programs' memory
+  EXPECT_EQ(m.Peek(0x0001) | m.Peek(0x0002) << 8, 0xBD03);  // the BIOS table's warm boot entry
+  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBC00);  // the top of the programs' memory
   EXPECT_EQ(m.Peek(0x0004), 0x00);
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
 }
@@ -488,7 +488,7 @@ TEST_F(Cpm, PageZeroBiosTableAndTheBdosResultsProgramsRelyOn) {
     return it == r.end() ? std::string("(missing)") : it->second;
   };
   // page zero: JP to the BIOS table's warm boot, JP to the BDOS below the top of the programs' memory
-  EXPECT_EQ(at("p0"), "C3BC03C3BB00");
+  EXPECT_EQ(at("p0"), "C3BD03C3BC00");
   EXPECT_EQ(at("iob"), "00");
   EXPECT_EQ(at("drv"), "01");
   EXPECT_EQ(at("const"), "00");
@@ -498,7 +498,7 @@ TEST_F(Cpm, PageZeroBiosTableAndTheBdosResultsProgramsRelyOn) {
   EXPECT_EQ(WordResult(at("f25")), 1u);
   EXPECT_EQ(WordResult(at("f29")), 0u);
   EXPECT_EQ(WordResult(at("f32")), 0u);
-  EXPECT_EQ(WordResult(at("f27")), 0xBD18u);  // B:'s allocation vector
+  EXPECT_EQ(WordResult(at("f27")), 0xBDCFu);  // B:'s allocation vector
   EXPECT_GE(WordResult(at("f31")), 0xC000u);  // the DPB, in the system image
   // SPT 36, BSH 4, BLM 15, EXM 0, DSM 356, DRM 127, AL0 C0h, AL1 0, CKS 32, OFF 1
   EXPECT_EQ(at("dpb"), "2400040F0064017F00C00020000100");
