@@ -621,6 +621,30 @@ TEST_F(Cpm, ThePromptTakesBackTheDriveUserAndDmaAProgramChanged) {
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: KEEP     COM   2K : MOVE     COM   2K"}));
 }
 
+// Programs own all memory below (0006h): the CCP loads a program that reaches BBFFh and refuses one
+// record more, and TPATEST's pattern from its end up to (0006h) survives console output, file
+// functions on A: and B: and a BIOS call.
+TEST_F(Cpm, ProgramsOwnAllMemoryBelowTheBdosEntry) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const unsigned top = m.Peek(0x0006) | m.Peek(0x0007) << 8;
+  ASSERT_EQ(top, 0xBC00u);
+  std::vector<uint8_t> whole(top - 0x100, 0);
+  whole[0] = 0xC9;  // RET
+  whole.back() = 0x5A;
+  disk.Put("WHOLE.COM", whole);
+  whole.resize(whole.size() + 128);
+  disk.Put("OVER.COM", whole);
+  disk.Put("DATA.DAT", std::vector<uint8_t>(300, 'D'));
+  disk.Put("TPATEST.COM", TestProgram("tpatest.com"));
+  InsertB();
+  EXPECT_EQ(Reply("B:WHOLE"), std::vector<std::string>{});
+  EXPECT_EQ(m.Peek(static_cast<uint16_t>(top - 1)), 0x5A);
+  EXPECT_EQ(Reply("B:OVER"), (std::vector<std::string>{"BAD LOAD"}));
+  m.Type("B:TPATEST\r");
+  ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("tpa + bad=") && m.AtCcpPrompt(); })) << m.Screen();
+  EXPECT_TRUE(ScreenHas("tpa + bad=0\n")) << m.Screen();
+}
+
 // A program may take 256 bytes below the SP it starts with for its own stack and still call the BDOS:
 // LD HL,-n / ADD HL,SP / LD SP,HL, then function 25 and "*" through function 2, then JP 0000h.
 TEST_F(Cpm, ProgramsOwnTheStackBelowTheirEntrySp) {
