@@ -168,7 +168,7 @@ TEST(Bdos, RandomRecordsReachEveryExtentOfAModule) {
   }
   EXPECT_EQ(rig.RecordOf(0), 4201u);
 
-  ASSERT_FALSE(rig.m.C().SaveFloppy(0));
+  ASSERT_FALSE(rig.m.M().SaveFloppy(0));
   const auto file = disk.Get("RAN.DAT");
   ASSERT_EQ(file.size(), 4201u * 128);
   const auto at = [&](uint32_t n) {
@@ -258,7 +258,7 @@ TEST(Bios, WriteTypesKeepTheRestOfTheSector) {
     s.Fill(kBuf2, 1000, 'W').Bios(kSetTrk, 2).Bios(kSetSec, sector).Bios(kSetDma, kBuf2);
     s.Bios(kBWrite, static_cast<uint16_t>(type), 0, 0).Wait().Bios(kHome, 0);
     const auto written = [&] {
-      EXPECT_FALSE(rig.m.C().SaveFloppy(0));
+      EXPECT_FALSE(rig.m.M().SaveFloppy(0));
       return ReadFile(disk.Path());
     };
     const auto record = [](const std::vector<uint8_t>& img, size_t r) {

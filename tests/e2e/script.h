@@ -195,8 +195,8 @@ class Rig {
  public:
   explicit Rig(const CpmDisk& b, const CpmDisk* c = nullptr) : m(WithDisks(b, c)) {
     EXPECT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
-    EXPECT_FALSE(m.C().LoadFloppy(0));
-    EXPECT_FALSE(m.C().LoadFloppy(1));
+    EXPECT_FALSE(m.M().LoadFloppy(0));
+    EXPECT_FALSE(m.M().LoadFloppy(1));
     InstallScript(m);
   }
 
