@@ -335,11 +335,15 @@ PUTB:   LD C,A
         INC A
         AND 7Fh
         LD (OPOS),A
-        LD HL,NEXT
-        LD DE,ONE
-        CALL ADD32
-        LD A,(OPOS)
-        OR A
+        LD HL,NEXT      ; less than 8 MB: three bytes count
+        INC (HL)
+        JR NZ,PB1
+        INC HL
+        INC (HL)
+        JR NZ,PB1
+        INC HL
+        INC (HL)
+PB1:    OR A
         RET NZ
         CALL GETKEY     ; a record is complete
         OR A

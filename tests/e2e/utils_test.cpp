@@ -50,7 +50,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 class Utils : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+    ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
     ASSERT_FALSE(m.C().LoadFloppy(1));
   }
 
@@ -65,9 +65,8 @@ class Utils : public ::testing::Test {
   void SaveB() { ASSERT_FALSE(m.C().SaveFloppy(0)); }
   void SaveC() { ASSERT_FALSE(m.C().SaveFloppy(1)); }
 
-  // Types `text` once the running program waits in the console input (the monitor's loop from CI1 to
-  // CI2): a key typed while it works at the disks would make way for the next after a while.
-  void TypeWhenAsked(const std::string& text) {
+  // The running program waits in the console input: the monitor's loop from CI1 to CI2.
+  bool WaitsForKey() {
     static const auto symbols = [] {
       std::map<std::string, uint16_t> found;
       std::istringstream in(ReadFile<std::string>(TARVEL_BINARY_DIR "/rom/MON_v5.bin.sym"));
@@ -75,17 +74,27 @@ class Utils : public ::testing::Test {
       while (in >> name >> equ >> value) found[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
       return found;
     }();
-    const uint16_t from = symbols.at("CI1"), to = symbols.at("CI2");
-    ASSERT_TRUE(m.RunUntil([&] {
-      const uint16_t pc = m.C().GetCPUState().PC;
-      return pc >= from && pc < to;
-    })) << m.Screen();
+    const uint16_t pc = m.C().GetCPUState().PC;
+    return pc >= symbols.at("CI1") && pc < symbols.at("CI2");
+  }
+
+  // Types `text` once the program asks for a key: one typed while it works at the disks would make way
+  // for the next after a while.
+  void TypeWhenAsked(const std::string& text) {
+    ASSERT_TRUE(m.RunUntil([&] { return WaitsForKey(); })) << m.Screen();
     m.Type(text);
   }
 
+  // Runs until the CCP's prompt waits for a command. The screen, which costs far more to read than
+  // the machine to run, is looked at only while the console waits.
+  bool RunUntilPrompt(uint64_t limit = 120 * kSecond) {
+    return m.RunUntil([&] { return WaitsForKey() && m.AtCcpPrompt(); }, limit, 2000);
+  }
+
   // The rows a command printed: those after its own row, up to the new prompt.
-  Rows Reply(const std::string& line, uint64_t limit = 60 * kSecond) {
-    m.CcpCommand(line, limit);
+  Rows Reply(const std::string& line) {
+    m.Type(line + "\r");
+    EXPECT_TRUE(RunUntilPrompt()) << "no prompt after " << line << "\n" << m.Screen();
     return Printed(line);
   }
 
@@ -247,14 +256,14 @@ TEST_F(Utils, PipRenamesJoinsAndUsesTheDevices) {
   // typed text up to Ctrl+Z, each Return a line end
   m.Type("C:PIP B:TYPED.TXT=CON:\r");
   TypeWhenAsked("Typed here\rand there\r\x1A");
-  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Printed("C:PIP B:TYPED.TXT=CON:"), (Rows{"Typed here", "and there"}));
   // PIP alone: a command after each '*', until an empty line
   m.Type("C:PIP\r");
   TypeWhenAsked("b:last.txt=b:two.txt\r");
   TypeWhenAsked("B:NO.TXT=B:NONE.TXT\r");
   TypeWhenAsked("\r");
-  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Printed("C:PIP"), (Rows{"*b:last.txt=b:two.txt", "*B:NO.TXT=B:NONE.TXT", "NO FILE: B:NONE.TXT", "*"}));
 
   SaveB();
@@ -288,13 +297,12 @@ TEST_F(Utils, PipLeavesNoPartialFileBehind) {
   EXPECT_EQ(Reply("C:STAT B:"), remaining);
   // a read-only destination is replaced only when the user says so, or with W
   m.Type("C:PIP B:RO.DAT=B:KEEP.DAT\r");
-  ASSERT_TRUE(m.RunUntilScreenHas("DESTINATION IS R/O, DELETE (Y/N)? ")) << m.Screen();
-  m.Type("n");
-  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  TypeWhenAsked("n");
+  ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Printed("C:PIP B:RO.DAT=B:KEEP.DAT"), (Rows{"DESTINATION IS R/O, DELETE (Y/N)? n", "**NOT DELETED**"}));
   // a key ends a copy
   m.Type("C:PIP B:KEY.DAT=B:KEEP.DAT\r ");
-  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Printed("C:PIP B:KEY.DAT=B:KEEP.DAT"), Rows{"ABORTED"});
   SaveB();
   EXPECT_EQ(b.List(), before);
@@ -383,7 +391,7 @@ TEST_F(Utils, StatFiguresAgreeWithCpmtools) {
   EXPECT_EQ(Reply("C:STAT B:F100000.DAT $S"),
             (Rows{" Size Recs  Bytes  Ext Acc", "  782  782    98k    7 R/W B:F100000.DAT", remaining}));
   EXPECT_EQ(Reply("C:STAT B:"), Rows{remaining});
-  m.CcpCommand("B:");
+  Reply("B:");
   EXPECT_EQ(Reply("C:STAT"), (Rows{"A: R/W, Space: 378k", "B: R/W, Space: " + remaining.substr(22),
                                    "C: R/W, Space: " + std::to_string((357 - UsedBlocks(c)) * 2) + "k"}));
   EXPECT_EQ(Reply("C:STAT NONE.*"), Rows{"File Not Found"});
@@ -413,7 +421,7 @@ TEST_F(Utils, StatSetsAttributesAndMakesADriveReadOnly) {
   m.Type("ERA B:A.TXT\r");
   ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
   m.Type(" ");
-  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Reply("ERA B:A.TXT"), Rows{});
   const std::vector<std::pair<std::string, std::string>> errors = {
       {"C:STAT B:A.TXT $XYZ", "Invalid File Indicator"},
@@ -517,7 +525,7 @@ TEST_F(Utils, XferReceivesAFileFromTheSerialLine) {
     EXPECT_TRUE(m.RunUntil([&] { return m.LastRow().starts_with("Waiting for "); }, 20 * kSecond, kFrame))
         << m.Screen();
     m.C().SetSerialBytes(Text(hex));
-    EXPECT_TRUE(m.RunUntil([&] { return m.AtCcpPrompt(); }, 60 * kSecond, kSecond / 10)) << m.Screen();
+    EXPECT_TRUE(RunUntilPrompt()) << m.Screen();
     const auto rows = m.Rows();
     auto prompt = std::find_if(rows.rbegin(), rows.rend(), [](const std::string& r) { return !r.empty(); });
     return prompt + 1 == rows.rend() ? std::string() : *(prompt + 1);
@@ -555,7 +563,7 @@ TEST_F(Utils, XferReceivesAFileFromTheSerialLine) {
   m.Type("C:XFER B:BAD.BIN\r");
   ASSERT_TRUE(m.RunUntil([&] { return m.LastRow().starts_with("Waiting for "); }, 20 * kSecond, kFrame)) << m.Screen();
   m.Type(" ");
-  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Printed("C:XFER B:BAD.BIN").back(), "?Aborted in record 1");
   EXPECT_EQ(Reply("C:XFER B:*.BIN"), Rows{"?Usage: XFER d:name.typ"});
 
