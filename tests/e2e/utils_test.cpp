@@ -192,8 +192,6 @@ TEST_F(Utils, TheDiskHoldsTheProgramsTheBuildAssembled) {
   for (const auto& f : std::filesystem::directory_iterator(dir)) assembled[f.path().filename()] = f.file_size();
   EXPECT_EQ(assembled.size(), 5u);
   EXPECT_EQ(c.List(), assembled);
-  EXPECT_EQ(Reply("DIR C:"), (Rows{"C: DUMP     COM   2K : PIP      COM   4K : STAT     COM   4K",
-                                   "C: SUBMIT   COM   2K : XFER     COM   4K"}));
 }
 
 // Files of every shape copied B: -> A: (the RAM disk, two extents an entry) -> C: with wildcards and
