@@ -62,6 +62,7 @@ void ComputerType::PowerOn(std::span<const uint8_t> serialText) {
   keyHead = 0;
   keyCount = 0;
   keyRead = true;
+  keyReminded = false;
   keyLatchedAt = 0;
   usart.SetRxBytes(serialText);
 }

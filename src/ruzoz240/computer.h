@@ -37,7 +37,8 @@ using DoResult = debug::StepResult;
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
 // Host keys waiting for the running program: about a minute of fast typing, or a long paste.
 inline constexpr size_t kKeyQueueSize = 4096;
-// A key the program does not read makes way for the next one after 100 ms of the machine's time.
+// A key whose request the program took without reading the key is announced again after 100 ms of the
+// machine's time.
 inline constexpr uint64_t kKeyWaitTStates = kNormalCPUFrequency / 10;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
 
@@ -101,9 +102,10 @@ class ComputerType final : public z80::MemIoRW {
   void SetRamBytes(std::span<const uint8_t> bytes) { memory.SetRamBytes(bytes); }
 
   // Keyboard: one code latch (port 40h) and interrupt request 1. Host keys wait in a queue of
-  // kKeyQueueSize and reach the latch one at a time, each raising request 1: the next one once the
-  // running program has read port 40h, or after kKeyWaitTStates when it does not read it. A key that finds
-  // the queue empty and the latch read goes in at once. A key that finds the queue full is dropped.
+  // kKeyQueueSize and reach the latch one at a time, each raising request 1, the next one once the
+  // running program has read port 40h: a key is never replaced before it is read. When the program took
+  // the request without reading the key, the request is raised again after kKeyWaitTStates. A key that
+  // finds the queue empty and the latch read goes in at once. A key that finds the queue full is dropped.
   void PutKey(std::string_view keyName);
   // Code points up to FFh give their low 8 bits, the Cyrillic letters their KOI-8 codes; others nothing.
   void PutRune(char32_t character);
@@ -158,10 +160,7 @@ class ComputerType final : public z80::MemIoRW {
   bool queueKey(uint16_t entry);
   void latchKey(uint16_t entry);
   void nextKey();
-  uint8_t readKeyLatch() {
-    keyRead = true;
-    return ioPorts[0x40];
-  }
+  uint8_t readKeyLatch();
 
   z80::core::Z80T<ComputerType> cpu;
   Memory memory;
@@ -187,7 +186,8 @@ class ComputerType final : public z80::MemIoRW {
   size_t keyHead = 0;         // the oldest waiting key
   size_t keyCount = 0;        // keys waiting
   bool keyRead = true;        // the program has read port 40h since the last key was latched
-  uint64_t keyLatchedAt = 0;  // cycles when it was latched
+  bool keyReminded = false;   // its request was raised again, and the key is not read yet
+  uint64_t keyLatchedAt = 0;  // cycles when it was latched, or last announced again
 };
 
 // The byte a typed character gives the machine, or -1 for none: the low 8 bits up to FFh, the KOI-8

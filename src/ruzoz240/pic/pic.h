@@ -21,6 +21,8 @@ class I8259 {
   uint8_t IRR();
   // Raises request irq (0..7); a number above 7 is logged and changes nothing.
   void SetIRQ(uint8_t irq);
+  // Withdraws request irq (0..7) if it is pending, as no port read does.
+  void ClearIRQ(uint8_t irq) { irr.fetch_and(static_cast<uint8_t>(~(1u << (irq & 7))), std::memory_order_acq_rel); }
 
   // Power-on state: no request pending, control byte 0.
   void Reset() {
