@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "debug/debuger.h"
+#include "config/config.h"
 #include "logger/logger.h"
+#include "machine/files.h"
 #include "resources/resources.h"
 #include "ruzoz240/computer.h"
 
@@ -26,7 +27,7 @@ struct RomMachine {
     logger::SetSink([](std::string_view) {});
     conf.MonitorFile = TARVEL_BINARY_DIR "/run/rom/MON_v5.bin";
     conf.CPMFile = TARVEL_BINARY_DIR "/run/rom/CPM_v5.bin";
-    computer = ruzoz240::NewComputer(conf, debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   }
   ~RomMachine() { logger::SetSink(nullptr); }
   uint64_t Run(uint64_t tstates) {
@@ -49,7 +50,6 @@ struct RomMachine {
     }
   }
   config::TarvelConfig conf;
-  debug::Debugger debugger;
   std::unique_ptr<ruzoz240::ComputerType> computer;
   uint64_t credit = 0;
 };

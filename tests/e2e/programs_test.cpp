@@ -195,7 +195,7 @@ TEST(Boot, LoadsTrackZeroAndRunsIt) {
   config::TarvelConfig conf;
   conf.FDC.FloppyB = image;
   Machine m(conf);
-  ASSERT_FALSE(m.C().LoadFloppy(0));
+  ASSERT_FALSE(m.M().LoadFloppy(0));
   m.EnterMonitor();
   m.Command("B");
   std::filesystem::remove(image);

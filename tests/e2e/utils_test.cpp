@@ -51,19 +51,19 @@ class Utils : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
-    ASSERT_FALSE(m.C().LoadFloppy(1));
+    ASSERT_FALSE(m.M().LoadFloppy(1));
   }
 
-  static config::TarvelConfig Config(const CpmDisk& b, const CpmDisk& c) {
+  static config::TarvelConfig Config(const CpmDisk& diskB, const CpmDisk& diskC) {
     config::TarvelConfig conf;
-    conf.FDC.FloppyB = b.Path();
-    conf.FDC.FloppyC = c.Path();
+    conf.FDC.FloppyB = diskB.Path();
+    conf.FDC.FloppyC = diskC.Path();
     return conf;
   }
 
-  void InsertB() { ASSERT_FALSE(m.C().LoadFloppy(0)); }
-  void SaveB() { ASSERT_FALSE(m.C().SaveFloppy(0)); }
-  void SaveC() { ASSERT_FALSE(m.C().SaveFloppy(1)); }
+  void InsertB() { ASSERT_FALSE(m.M().LoadFloppy(0)); }
+  void SaveB() { ASSERT_FALSE(m.M().SaveFloppy(0)); }
+  void SaveC() { ASSERT_FALSE(m.M().SaveFloppy(1)); }
 
   // The running program waits in the console input: the monitor's loop from CI1 to CI2.
   bool WaitsForKey() {
@@ -265,7 +265,9 @@ TEST_F(Utils, PipRenamesJoinsAndUsesTheDevices) {
   EXPECT_EQ(Printed("C:PIP"), (Rows{"*b:last.txt=b:two.txt", "*B:NO.TXT=B:NONE.TXT", "NO FILE: B:NONE.TXT", "*"}));
 
   SaveB();
-  const auto text = [](const Bytes& b) { return Bytes(b.begin(), std::find(b.begin(), b.end(), 0x1A)); };
+  const auto text = [](const Bytes& bytes) {
+    return Bytes(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0x1A));
+  };
   EXPECT_EQ(b.Get("NEW.TXT"), Records(one, 0));
   EXPECT_EQ(b.Get("ALL.TXT"), Records(Join({text(one), text(two), text(one), {0x1A}})));
   EXPECT_EQ(b.Get("BOTH.BIN"), Join({Noise(256, 1), Records(Noise(130, 2), 0)}));
@@ -285,7 +287,7 @@ TEST_F(Utils, PipLeavesNoPartialFileBehind) {
   b.Put("RO.DAT", keep);
   b.Run("cpmchattr -f tarvel disk.img r 0:RO.DAT");
   c.Put("BIG.DAT", big);
-  ASSERT_FALSE(m.C().LoadFloppy(1));
+  ASSERT_FALSE(m.M().LoadFloppy(1));
   InsertB();
   const auto before = b.List();
   const unsigned used = UsedBlocks(b);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "resources/resources.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ruzoz240/computer.h"
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {
@@ -164,7 +164,7 @@ TEST_F(KeyReaderTest, NoKeyIsLostAtAnyTypingRateAndTheOrderIsKept) {
   // about as fast, and at 1 ms a key.
   for (uint64_t gap : {0, 10, 60, 2500}) {
     SCOPED_TRACE(gap);
-    computer = NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = NewComputer(testing::Roms());
     credit = 0;
     SetUp();
     std::vector<uint8_t> want;

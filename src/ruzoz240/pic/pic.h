@@ -2,6 +2,7 @@
 // The machine's interrupt controller, reduced to what the machine uses: a request latch that the running
 // program polls through port 80h (the read is also the acknowledgement) and a stored control byte.
 // Nothing drives the processor's interrupt input from it.
+// Knows no other chip. Called by the computer and the tests.
 //
 // irr is touched from two threads (the GUI thread raises the key request, the emulator thread reads and
 // clears), so every update of it is one indivisible read-modify-write.
