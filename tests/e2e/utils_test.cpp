@@ -457,9 +457,11 @@ TEST_F(Utils, StatShowsTheDrivesUsersAndDevices) {
 }
 
 // A:$$$.SUB as the CCP takes it: a record a line, the last line first, each its length, its text and a
-// zero; the parameters, $$ and ^X in place.
+// zero; the parameters, $$ and ^X in place. The batch's first line copies what is left of the file, its
+// second ends the batch, so the lines after them are seen as SUBMIT wrote them.
 TEST_F(Utils, SubmitWritesTheBatchForTheCcp) {
-  b.Put("JOB.SUB", Text("DIR $1\r\nTYPE $2.TXT\r\necho $$5 ^a^z $3$9.\r\n\r\nLAST\nONE\r\n\x1A"));
+  b.Put("JOB.SUB", Text("C:PIP $1LEFT.SUB=A:$$$$$$.SUB\r\nERA A:$$$$$$.SUB\r\nTYPE $2.TXT\r\necho $$5 ^a^z $3$9.\r\n"
+                        "\r\nLAST\nONE\r\n\x1A"));
   b.Put("BAD1.SUB", Text("OK\r\nX $0\r\n"));
   b.Put("BAD2.SUB", Text("OK\r\nOK\r\nX ^1\r\n"));
   b.Put("BAD3.SUB", Text(std::string(130, 'L') + "\r\n"));
@@ -477,14 +479,8 @@ TEST_F(Utils, SubmitWritesTheBatchForTheCcp) {
   for (const auto& [line, error] : errors) EXPECT_EQ(Reply(line), Rows{error}) << line;
   EXPECT_EQ(Reply("DIR A:"), Rows{"NO FILE"});
 
-  EXPECT_EQ(Reply("C:SUBMIT B:JOB.SUB B: HELLO"), Rows{});
-  EXPECT_EQ(Reply("C:PIP B:BATCH1.SUB=A:$$$.SUB"), Rows{});
-  SaveB();
-  // run from a batch, SUBMIT puts its lines after those still waiting: they run first
-  b.Put("TWO.SUB", Text("$1 $2 $3\r\n\x1A"));
-  InsertB();
-  EXPECT_EQ(Reply("C:SUBMIT B:TWO X Y Z"), Rows{});
-  Reply("C:PIP B:BATCH2.SUB=A:$$$.SUB");
+  EXPECT_EQ(Reply("C:SUBMIT B:JOB.SUB B: HELLO"), (Rows{"A>C:PIP B:LEFT.SUB=A:$$$.SUB", "A>ERA A:$$$.SUB"}));
+  EXPECT_EQ(Reply("DIR A:"), Rows{"NO FILE"});
   SaveB();
   const auto record = [](const std::string& text) {
     Bytes r(128, 0);
@@ -492,10 +488,23 @@ TEST_F(Utils, SubmitWritesTheBatchForTheCcp) {
     std::copy(text.begin(), text.end(), r.begin() + 1);
     return r;
   };
-  const Bytes job =
-      Join({record("ONE"), record("LAST"), record("echo $5 \x01\x1A ."), record("TYPE HELLO.TXT"), record("DIR B:")});
-  EXPECT_EQ(b.Get("BATCH1.SUB"), job);
-  EXPECT_EQ(b.Get("BATCH2.SUB"), Join({job, record("X Y Z")}));
+  EXPECT_EQ(b.Get("LEFT.SUB"), Join({record("ONE"), record("LAST"), record("echo $5 \x01\x1A ."),
+                                     record("TYPE HELLO.TXT"), record("ERA A:$$$.SUB")}));
+}
+
+// A batch with parameters runs its lines in order; SUBMIT run from a batch runs its own batch first,
+// then the rest of the outer one.
+TEST_F(Utils, SubmitRunsABatchAndABatchWithinIt) {
+  b.Put("ONE.TXT", Text("one\r\n\x1A"));
+  b.Put("TWO.TXT", Text("two\r\n\x1A"));
+  b.Put("THREE.TXT", Text("three\r\n\x1A"));
+  b.Put("OUTER.SUB", Text("TYPE $1ONE.TXT\r\nC:SUBMIT $1INNER $2 $3\r\nTYPE $1THREE.TXT\r\n\x1A"));
+  b.Put("INNER.SUB", Text("TYPE B:$1.TXT\r\nDIR B:$2.*\r\n\x1A"));
+  InsertB();
+  EXPECT_EQ(Reply("C:SUBMIT B:OUTER B: TWO INNER"),
+            (Rows{"A>TYPE B:ONE.TXT", "one", "A>C:SUBMIT B:INNER TWO INNER", "A>TYPE B:TWO.TXT", "two",
+                  "A>DIR B:INNER.*", "B: INNER    SUB   2K", "A>TYPE B:THREE.TXT", "three"}));
+  EXPECT_EQ(Reply("DIR A:"), Rows{"NO FILE"});
 }
 
 TEST_F(Utils, DumpShowsAFileInHex) {
