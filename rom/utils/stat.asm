@@ -1,5 +1,6 @@
 ; STAT: the room left on the drives, the files' sizes and attributes, the drives' parameters.
-;   STAT                      each logged-in drive: "A: R/W, Space: 366k"
+;   STAT                      each logged-in drive: "A: R/W, Space: 366k", then the current
+;                             drive's "Bytes Remaining On A: 366k"
 ;   STAT d:                   "Bytes Remaining On B: 686k"
 ;   STAT [d:]afn [$S]         the matching files, their records, K, extents and access (with $S
 ;                             their size in records as function 35 gives it), then the room left
@@ -60,7 +61,7 @@ REMAIN: CALL SELSPEC
         CALL PRREMAIN
         JP DONE
 
-; Every logged-in drive: d: R/W, Space: nnnk
+; Every logged-in drive: d: R/W, Space: nnnk; then Bytes Remaining On the current drive
 ALLDRV: LD C,F_LOGIN
         CALL SYSW
         LD (VECTOR),HL
@@ -87,6 +88,13 @@ AD2:    LD A,(DRIVE)
         INC A
         CP 16
         JR C,AD1
+        ; and, as STAT d: says it, the room on the current drive
+        LD A,(CURDRV)
+        LD (DRIVE),A
+        LD E,A
+        LD C,F_SELDSK
+        CALL SYS
+        CALL PRREMAIN
         JP DONE
 
 ; Devices: DSK:, USR:, DEV:, VAL:.

@@ -393,7 +393,7 @@ TEST_F(Utils, StatFiguresAgreeWithCpmtools) {
   EXPECT_EQ(Reply("C:STAT B:"), Rows{remaining});
   Reply("B:");
   EXPECT_EQ(Reply("C:STAT"), (Rows{"A: R/W, Space: 378k", "B: R/W, Space: " + remaining.substr(22),
-                                   "C: R/W, Space: " + std::to_string((357 - UsedBlocks(c)) * 2) + "k"}));
+                                   "C: R/W, Space: " + std::to_string((357 - UsedBlocks(c)) * 2) + "k", remaining}));
   EXPECT_EQ(Reply("C:STAT NONE.*"), Rows{"File Not Found"});
 }
 
@@ -416,8 +416,9 @@ TEST_F(Utils, StatSetsAttributesAndMakesADriveReadOnly) {
             "0:\n-rw-rw-rw-       4 Jan 01 1970  a.txt\n-rw-rw-rw-       4 Jan 01 1970  b.txt\n");
   // STAT d:=R/O holds until the next warm boot
   EXPECT_EQ(Reply("C:STAT B:=R/O"), Rows{});
-  EXPECT_EQ(Reply("C:STAT"), (Rows{"A: R/W, Space: 378k", "B: R/O, Space: 706k",
-                                   "C: R/W, Space: " + std::to_string((357 - UsedBlocks(c)) * 2) + "k"}));
+  EXPECT_EQ(Reply("C:STAT"),
+            (Rows{"A: R/W, Space: 378k", "B: R/O, Space: 706k",
+                  "C: R/W, Space: " + std::to_string((357 - UsedBlocks(c)) * 2) + "k", "Bytes Remaining On A: 378k"}));
   m.Type("ERA B:A.TXT\r");
   ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
   m.Type(" ");
