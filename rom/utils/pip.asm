@@ -1074,7 +1074,7 @@ ENOFILE:
 ; The text at DE, the destination's name.
 FAILDST:
         LD HL,DSPEC
-; The text at DE, a colon and the name of the spec at HL.
+; The text at DE, a colon and the file name at HL.
 FAILNAM:
         EX DE,HL
         CALL PRSTR

@@ -25,7 +25,7 @@
         CALL GETTAIL
         OR A
         JP Z,ALLDRV
-        LD DE,SPEC
+        LD DE,FSPEC
         CALL GETSPEC
         LD A,(SPFLG)
         LD (FLG),A
@@ -106,7 +106,7 @@ DEVFORM:
 DF1:    LD A,(HL)
         OR A
         JP Z,EDELIM
-        LD DE,SPEC+1
+        LD DE,FSPEC+1
         LD B,3
         PUSH HL
 DF2:    LD A,(DE)
@@ -550,7 +550,7 @@ SF1:    LD (HL),0
         DJNZ SF1
         RET
 
-; Every directory entry of the current user matching SPEC, gathered by name into the table at FREE,
+; Every directory entry of the current user matching FSPEC, gathered by name into the table at FREE,
 ; sorted: 11 name bytes, the attributes (bit 0 R/O, bit 1 SYS), records, blocks, entries.
 T_ATTR  EQU 11
 T_RECS  EQU 12
@@ -565,7 +565,7 @@ SCAN:   LD HL,0
         LD (HL),0
         INC HL
         EX DE,HL
-        LD HL,SPEC+1
+        LD HL,FSPEC+1
         LD BC,11
         LDIR
         EX DE,HL
@@ -771,9 +771,9 @@ CN2:    POP HL
         POP BC
         RET
 
-; The drive of SPEC (DRIVE), selected.
+; The drive of FSPEC (DRIVE), selected.
 SELSPEC:
-        LD A,(SPEC)
+        LD A,(FSPEC)
         DEC A
         JP P,SS1
         LD A,(CURDRV)
@@ -916,8 +916,8 @@ DPB_AL:  DW 0
 DPB_CKS: DW 0
 DPB_OFF: DW 0
 BSS     EQU $
-SPEC    EQU BSS         ; 12
-FCB     EQU SPEC+12     ; 36
+FSPEC    EQU BSS         ; 12
+FCB     EQU FSPEC+12     ; 36
 DIRBF   EQU FCB+36      ; 128
 LINE    EQU DIRBF+128   ; 128
 STACK   EQU LINE+128+256
