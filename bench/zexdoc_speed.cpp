@@ -20,6 +20,9 @@ using Core = z80::core::Z80T<testsupport::RamBus>;
 
 // Out of line, so that the timed loop compiles the same however the core is set up.
 [[gnu::noinline]] void Start(Core& cpu) {
+  // As the machine runs without memory breakpoints; a core that cannot switch its access log off always
+  // keeps it.
+  if constexpr (requires { cpu.SetMemAccessLog(false); }) cpu.SetMemAccessLog(false);
   z80::CPU s = cpu.GetState();
   s.PC = 0x0100;
   s.SP = 0xF000;

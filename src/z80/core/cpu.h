@@ -109,6 +109,14 @@ class Z80T {
   void GenNMI();
   void DebugOutput();
 
+  // The memory-access log costs every data access a search, and only memory breakpoints read it: whoever
+  // has none switches it off (it is on from construction). Off, the log stays empty.
+  void SetMemAccessLog(bool on) {
+    logAccesses = on;
+    memAccess.clear();
+  }
+  bool MemAccessLogOn() const { return logAccesses; }
+
   // The kind of each word the core pushed, by the address of its low byte; Default where it pushed none
   // since the last reset or ClearPushKinds. Recording costs one byte store per push, so it is always on.
   PushKind PushKindAt(uint16_t addr) const { return pushKinds[addr]; }
@@ -132,11 +140,16 @@ class Z80T {
   void setHL(uint16_t v) { h = static_cast<uint8_t>(v >> 8), l = static_cast<uint8_t>(v); }
   uint8_t getF() const;
   void setF(uint8_t f);
-  void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
-  // The step's one test covers both the HALT state and coverage marking.
+  // Only R's low 7 bits count: the counter runs freely and bit 7 is kept apart.
+  void incR() { ++r; }
+  uint8_t getR() const { return static_cast<uint8_t>(r7 | (r & 0x7F)); }
+  void setR(uint8_t v) { r = v, r7 = v & 0x80; }
+  // One flag tells the step everything out of the ordinary: HALT, coverage marking, a pending EI, an
+  // interrupt request. Whatever changes one of them calls this.
+  void updateAttention() { attention = isHalted || coverage != nullptr || iffDelay != 0 || intPending || nmiPending; }
   void setHalted(bool halted) {
     isHalted = halted;
-    unusualStep = halted || coverage != nullptr;
+    updateAttention();
   }
 
   template <int I>
@@ -157,6 +170,7 @@ class Z80T {
   // --- bus and control transfer ---
   uint8_t nextB();
   uint16_t nextW();
+  void logAccess(uint16_t addr, uint8_t kind);
   uint8_t rb(uint16_t addr);
   void wb(uint16_t addr, uint8_t val);
   uint16_t rw(uint16_t addr);
@@ -217,6 +231,7 @@ class Z80T {
   void outd();
 
   // --- pages ---
+  void dispatch(uint8_t op);
   void execOpcode(uint8_t op);
   void execOpcodeCB(uint8_t op);
   void execOpcodeDDFD(uint8_t op, uint16_t& iz);
@@ -236,7 +251,7 @@ class Z80T {
   void interrupts();
   void acceptInterrupt();  // an NMI, or an INT with interrupts enabled
   void leaveHalt();
-  void unusualInstruction();  // halted, or with coverage on
+  void unusualStep();  // the step when attention is set
 
   // A run of DD/FD prefixes is one instruction, but a program of nothing but prefixes would then never
   // end its step; past this many in a row the step ends and the chain goes on in the next one.
@@ -248,17 +263,19 @@ class Z80T {
   uint8_t a = 0xFF, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
   uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, h_ = 0, l_ = 0;
   uint8_t f_ = 0;
-  uint8_t i = 0, r = 0;
+  uint8_t i = 0;
+  uint8_t r = 0, r7 = 0;  // R is r7's bit 7 over r's low 7 bits
   bool sf = true, zf = true, yf = true, hf = true, xf = true, pf = true, nf = true, cf = true;
   uint8_t iffDelay = 0;
   uint8_t interruptMode = 0;
   uint8_t intData = 0;
   bool iff1 = false, iff2 = false;
-  bool isHalted = false;     // written through setHalted
-  bool unusualStep = false;  // halted, or marking coverage
+  bool isHalted = false;   // written through setHalted
+  bool attention = false;  // kept by updateAttention
   bool intPending = false;
   bool nmiPending = false;
-  int prefixChain = 0;
+  bool logAccesses = true;
+  int prefixChain = 0;  // the DD/FD prefixes in a row so far in this step
   Bus& bus_;
   MemAccessLog memAccess;
   std::unique_ptr<uint8_t[]> coverage;  // one byte per address; null while coverage is off

@@ -42,11 +42,12 @@ void Z80T<Bus>::Reset() {
   setF(0xFF);
   b = c = d = e = h = l = 0;
   a_ = b_ = c_ = d_ = e_ = h_ = l_ = f_ = 0;
-  i = r = 0;
+  i = 0;
+  setR(0);
   iffDelay = interruptMode = intData = 0;
   iff1 = iff2 = false;
-  setHalted(false);
   intPending = nmiPending = false;
+  setHalted(false);
   ClearPushKinds();
 }
 
@@ -66,28 +67,30 @@ void Z80T<Bus>::ClearCoverage() {
 }
 
 template <class Bus>
-RunResult Z80T<Bus>::RunInstruction() {
+TARVEL_Z80_INLINE RunResult Z80T<Bus>::RunInstruction() {
   memAccess.clear();
-  prefixChain = 0;
   const uint32_t start = cycleCount;
-  if (unusualStep) [[unlikely]] {
-    unusualInstruction();
+  if (attention) [[unlikely]] {
+    unusualStep();
   } else {
-    execOpcode(bus_.MemRead(pc++));
+    dispatch(bus_.MemRead(pc++));
+    // The instruction itself may have asked for the interrupt logic: EI, HALT, a device's request.
+    if (attention) [[unlikely]]
+      interrupts();
   }
-  interrupts();
   return RunResult{cycleCount - start, &memAccess};
 }
 
 // Out of the step's way, so that the usual step stays small enough to inline into its callers.
 template <class Bus>
-__attribute__((noinline, cold)) void Z80T<Bus>::unusualInstruction() {
+__attribute__((noinline, cold)) void Z80T<Bus>::unusualStep() {
   if (isHalted) {
     step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
   } else {
-    coverage[pc] = 1;
+    if (coverage) coverage[pc] = 1;
     execOpcode(bus_.MemRead(pc++));
   }
+  interrupts();
 }
 
 // An interrupt that ends the HALT state returns to the instruction after the HALT, as the processor
@@ -100,14 +103,15 @@ void Z80T<Bus>::leaveHalt() {
   }
 }
 
+// Called whenever attention is set; what it finds nothing to do for costs only this call.
 template <class Bus>
 void Z80T<Bus>::interrupts() {
   if (iffDelay != 0) {
     if (iffDelay-- == 1) iff1 = iff2 = true;
-    return;
-  }
-  if (nmiPending || (intPending && iff1)) [[unlikely]]
+  } else if (nmiPending || (intPending && iff1)) {
     acceptInterrupt();
+  }
+  updateAttention();
 }
 
 // Out of the step's way, like unusualInstruction.
@@ -160,7 +164,7 @@ z80::CPU Z80T<Bus>::GetState() const {
   s.A = a, s.B = b, s.C = c, s.D = d, s.E = e, s.H = h, s.L = l;
   s.AAlt = a_, s.BAlt = b_, s.CAlt = c_, s.DAlt = d_, s.EAlt = e_, s.HAlt = h_, s.LAlt = l_;
   s.IX = ix, s.IY = iy;
-  s.I = i, s.R = r;
+  s.I = i, s.R = getR();
   s.SP = sp, s.PC = pc;
   s.Flags.SetFlags(getF());
   s.FlagsAlt.SetFlags(f_);
@@ -178,29 +182,32 @@ void Z80T<Bus>::SetState(const z80::CPU& s) {
   a = s.A, b = s.B, c = s.C, d = s.D, e = s.E, h = s.H, l = s.L;
   a_ = s.AAlt, b_ = s.BAlt, c_ = s.CAlt, d_ = s.DAlt, e_ = s.EAlt, h_ = s.HAlt, l_ = s.LAlt;
   ix = s.IX, iy = s.IY;
-  i = s.I, r = s.R;
+  i = s.I;
+  setR(s.R);
   sp = s.SP, pc = s.PC;
   memPtr = s.MemPtr;
   setF(s.Flags.GetFlags());
   f_ = s.FlagsAlt.GetFlags();
   interruptMode = s.IMode;
   iff1 = s.Iff1, iff2 = s.Iff2;
-  setHalted(s.Halted);
   intPending = s.InterruptOccurred;
   cycleCount = 0;
   nmiPending = false;
   intData = 0;
+  setHalted(s.Halted);
 }
 
 template <class Bus>
 void Z80T<Bus>::GenINT(uint8_t data) {
   intPending = true;
   intData = data;
+  updateAttention();
 }
 
 template <class Bus>
 void Z80T<Bus>::GenNMI() {
   nmiPending = true;
+  updateAttention();
 }
 
 template <class Bus>
@@ -208,7 +215,7 @@ void Z80T<Bus>::DebugOutput() {
   LOG_D(
       "PC: {:04X}, AF: {:04X}, BC: {:04X}, DE: {:04X}, HL: {:04X}, SP: {:04X}, IX: {:04X}, IY: {:04X}, "
       "I: {:02X}, R: {:02X}",
-      pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, r);
+      pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, getR());
   const uint8_t m0 = rb(pc);
   const uint8_t m1 = rb(static_cast<uint16_t>(pc + 1));
   const uint8_t m2 = rb(static_cast<uint16_t>(pc + 2));
@@ -219,11 +226,16 @@ void Z80T<Bus>::DebugOutput() {
 // --- page dispatch ---
 
 template <class Bus>
-void Z80T<Bus>::execOpcode(uint8_t op) {
+TARVEL_Z80_INLINE void Z80T<Bus>::dispatch(uint8_t op) {
 #define TARVEL_Z80_CASE(n) \
   case (n): step00<(n)>(); break;
   switch (op) { TARVEL_Z80_X256(TARVEL_Z80_CASE) }
 #undef TARVEL_Z80_CASE
+}
+
+template <class Bus>
+void Z80T<Bus>::execOpcode(uint8_t op) {
+  dispatch(op);
 }
 
 template <class Bus>
