@@ -498,6 +498,22 @@ TEST_F(CoreTest, PushWrapsBelowZero) {
   EXPECT_EQ(result.log->kindAt(0xFFFF), kAccessWrite);
 }
 
+TEST_F(CoreTest, SwitchedOffLogStaysEmptyUntilSwitchedOn) {
+  Load(0, {0x7E, 0x34, 0x7E});  // LD A,(HL); INC (HL); LD A,(HL)
+  Load(0x4000, {0x5A});
+  Edit([](z80::CPU& s) { s.H = 0x40, s.L = 0; });
+  EXPECT_TRUE(cpu.MemAccessLogOn());
+  Step();
+  cpu.SetMemAccessLog(false);
+  EXPECT_TRUE(cpu.MemAccessLogRef().empty()) << "switching off drops the last step's entries";
+  const auto result = cpu.RunInstruction();
+  EXPECT_TRUE(result.log->empty());
+  EXPECT_EQ(bus.mem[0x4000], 0x5B) << "the write itself still happens";
+  cpu.SetMemAccessLog(true);
+  Step();
+  EXPECT_EQ(cpu.MemAccessLogRef().kindAt(0x4000), kAccessRead);
+}
+
 TEST_F(CoreTest, LogStartsEmptyEachStep) {
   Load(0, {0x7E, 0x00});  // LD A,(HL); NOP
   Step();
