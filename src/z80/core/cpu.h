@@ -144,9 +144,13 @@ class Z80T {
   void incR() { ++r; }
   uint8_t getR() const { return static_cast<uint8_t>(r7 | (r & 0x7F)); }
   void setR(uint8_t v) { r = v, r7 = v & 0x80; }
-  // One flag tells the step everything out of the ordinary: HALT, coverage marking, a pending EI, an
-  // interrupt request. Whatever changes one of them calls this.
-  void updateAttention() { attention = isHalted || coverage != nullptr || iffDelay != 0 || intPending || nmiPending; }
+  // Two bits tell the step everything out of the ordinary: before the instruction, HALT or coverage
+  // marking; after it, a pending EI or an interrupt request. Whatever changes one of them calls this.
+  static constexpr uint8_t kBeforeStep = 1, kAfterStep = 2;
+  void updateAttention() {
+    attention = static_cast<uint8_t>((isHalted || coverage != nullptr ? kBeforeStep : 0) |
+                                     (iffDelay != 0 || intPending || nmiPending ? kAfterStep : 0));
+  }
   void setHalted(bool halted) {
     isHalted = halted;
     updateAttention();
@@ -270,8 +274,8 @@ class Z80T {
   uint8_t interruptMode = 0;
   uint8_t intData = 0;
   bool iff1 = false, iff2 = false;
-  bool isHalted = false;   // written through setHalted
-  bool attention = false;  // kept by updateAttention
+  bool isHalted = false;  // written through setHalted
+  uint8_t attention = 0;  // kBeforeStep and kAfterStep, kept by updateAttention
   bool intPending = false;
   bool nmiPending = false;
   bool logAccesses = true;

@@ -88,9 +88,9 @@ __attribute__((noinline, cold)) void Z80T<Bus>::unusualStep() {
     step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
   } else {
     if (coverage) coverage[pc] = 1;
-    execOpcode(bus_.MemRead(pc++));
+    dispatch(bus_.MemRead(pc++));
   }
-  interrupts();
+  if (attention & kAfterStep) interrupts();
 }
 
 // An interrupt that ends the HALT state returns to the instruction after the HALT, as the processor
@@ -103,7 +103,7 @@ void Z80T<Bus>::leaveHalt() {
   }
 }
 
-// Called whenever attention is set; what it finds nothing to do for costs only this call.
+// Called after a step with attention set; what it finds nothing to do for costs only this call.
 template <class Bus>
 void Z80T<Bus>::interrupts() {
   if (iffDelay != 0) {
