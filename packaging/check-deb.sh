@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Makes the .deb from a release build and checks it as a user gets it: its file list and dependencies,
-# then the installed launcher, started from a root the package is extracted into, with a fresh HOME and
+# Makes the .deb from a release build and checks it as a user gets it: lintian finds no error in it, its
+# file list and dependencies, the manual pages, tarvel-mkdisk making a disk that cpmtools reads back, then
+# the installed launcher, started from a root the package is extracted into, with a fresh HOME and
 # no display (QT_QPA_PLATFORM=offscreen). The first start lays out the user's folder. The second, after
 # the remote debugger is switched on in that folder's tarvel.yml, must keep the user's files as they
 # are and reach the CP/M prompt and, through the CCP's MON, our monitor's prompt, seen through the
-# debugger. Both starts end cleanly on SIGTERM.
+# debugger, whose call stack labels (on in the tarvel.yml the launcher writes) show who called. Both starts end cleanly on SIGTERM.
 # Usage: packaging/check-deb.sh <release build folder>     (the .deb stays in that folder)
 set -euo pipefail
 build=$(realpath "$1")
-src=$(realpath "$(dirname "$0")/..")
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -30,18 +30,30 @@ deb=$build/tarvel_${version}_amd64.deb
 [ -f "$deb" ] || fail "cpack made no $deb"
 echo "check-deb: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
+# lintian: no error; what else it says is shown. Its status is 2 for errors, 1 when it could not check.
+lintian_status=0
+lintian --fail-on error --display-info --pedantic "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+  lintian_status=$?
+[ "$lintian_status" -ne 1 ] || fail "lintian could not check the package: $(cat "$work/lintian.err")"
+sed 's/^/check-deb: lintian: /' "$work/lintian.log"
+errors=$(grep -c '^E: ' "$work/lintian.log" || true)
+[ "$errors" -eq 0 ] || fail "lintian found $errors error(s)"
+echo "check-deb: lintian: 0 errors, $(grep -c '^W: ' "$work/lintian.log" || true) warning(s)"
+
 # The file list.
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/files"
+programs=(tarvel tarvel-start tarvel-mkdisk)
 expected=(
-  usr/bin/tarvel usr/bin/tarvel-start
   usr/share/tarvel/rom/MON_v5.bin usr/share/tarvel/rom/CPM_v5.bin usr/share/tarvel/tarvel.yml
-  usr/share/tarvel/blank.img
+  usr/share/tarvel/blank.img usr/share/tarvel/diskdefs
   usr/share/applications/tarvel.desktop usr/share/metainfo/org.tarvel.tarvel.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/tarvel.svg usr/share/icons/hicolor/48x48/apps/tarvel.png
   usr/share/icons/hicolor/128x128/apps/tarvel.png
-  usr/share/doc/tarvel/copyright
+  usr/share/doc/tarvel/copyright usr/share/doc/tarvel/changelog.gz
 )
-[ -f "$src/rom/diskdefs" ] && expected+=(usr/share/tarvel/diskdefs)
+for p in "${programs[@]}"; do
+  expected+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
+done
 for f in "${expected[@]}"; do
   grep -qxF "./$f" "$work/files" || fail "the package lacks /$f"
 done
@@ -53,6 +65,42 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 cmp -s "$root/usr/share/tarvel/rom/MON_v5.bin" "$build/rom/MON_v5.bin" || fail "the packaged monitor is not ours"
+
+# Every program has a manual page that man formats without a warning and whose NAME line is its own.
+for p in "${programs[@]}"; do
+  page=$root/usr/share/man/man1/$p.1.gz
+  gzip -t "$page" || fail "$page is no gzip file"
+  LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null \
+    2>"$work/man.err" || fail "man cannot format $page"
+  [ ! -s "$work/man.err" ] || fail "man warns about $page: $(cat "$work/man.err")"
+  whatis=$(lexgrog "$page" 2>&1) || fail "no NAME line in $page: $whatis"
+  [[ "$whatis" == *": \"$p - "* ]] || fail "the NAME line of $page is not for $p: $whatis"
+done
+echo "check-deb: ${#programs[@]} manual pages"
+
+# tarvel-mkdisk, reached through a link and run elsewhere, finds the packaged disk definition (cpmtools
+# alone knows no "tarvel" format): a disk of a folder's files, whose names and bytes cpmtools gives
+# back. A file with no CP/M name fails the run and leaves the image as it was.
+mkdir "$work/disk" "$work/host" "$work/back" "$work/links"
+ln -s "$root/usr/bin/tarvel-mkdisk" "$work/links/mkdisk"
+head -c 20000 /dev/urandom >"$work/host/prog.com"
+printf 'hello\n' >"$work/host/Read.Me"
+: >"$work/host/empty"
+(cd "$work/disk" && "$work/links/mkdisk" "$work/host" "$work/disk.img") >"$work/mkdisk.log" 2>&1 ||
+  fail "tarvel-mkdisk failed: $(cat "$work/mkdisk.log")"
+[ "$(stat -c %s "$work/disk.img")" -eq 737280 ] || fail "tarvel-mkdisk made no 720 KB image"
+cp "$root/usr/share/tarvel/diskdefs" "$work/back/"
+listed=$(cd "$work/back" && cpmls -f tarvel "$work/disk.img" | tr '\n' ' ')
+[ "$listed" = "0: empty prog.com read.me " ] || fail "cpmls lists: $listed"
+(cd "$work/back" && cpmcp -f tarvel "$work/disk.img" 0:prog.com 0:read.me 0:empty .) || fail "cpmcp cannot read the disk"
+cmp "$work/host/prog.com" "$work/back/prog.com" && cmp "$work/host/Read.Me" "$work/back/read.me" &&
+  cmp "$work/host/empty" "$work/back/empty" || fail "the files read back differ"
+sha256sum "$work/disk.img" >"$work/disk.sha"
+: >"$work/host/toolongname.com"
+! "$work/links/mkdisk" "$work/host" "$work/disk.img" 2>"$work/mkdisk.err" || fail "tarvel-mkdisk took toolongname.com"
+grep -q 'toolongname.com is not a CP/M file name' "$work/mkdisk.err" || fail "tarvel-mkdisk said: $(cat "$work/mkdisk.err")"
+sha256sum --quiet -c "$work/disk.sha" || fail "a failed tarvel-mkdisk changed the image"
+echo "check-deb: tarvel-mkdisk makes a disk that cpmtools reads back"
 home=$work/home
 mkdir "$home"
 userdir=$home/.local/share/tarvel
@@ -172,8 +220,10 @@ def waiting_caller():
     conn.sendall(b"run\n")
     until(f"Breakpoint fired: PC={conin}\n".encode())
     until(b"command@cpu-step> ")
-    # CONIN saved HL, below the return address.
+    # CONIN saved HL, below the return address, which a CALL pushed.
     words = command("extended-stack get 2").split()
+    if words[3] != "call":
+        sys.exit(f"the return address is labelled {words[3]!r}, not 'call': {words}")
     return int(words[2].rstrip("H"), 16)
 
 until(b"command> \ncommand> ")  # the banner ends in a prompt of its own

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests, the fuzzers, the GUI end-to-end test and the
-# package (icon rendering, desktop-file and AppStream validators, dpkg-shlibdeps, the scripting example's
-# python3) need.
+# package (icon rendering, desktop-file and AppStream validators, dpkg-shlibdeps, lintian, man for the
+# manual pages, the scripting example's python3) need.
 # Safe to run again: packages already present are left alone, and apt is only asked when one is missing.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ PACKAGES=(
   pasmo cpmtools
   clang-16 libclang-rt-16-dev
   xvfb xdotool imagemagick x11-utils netcat-openbsd
-  librsvg2-bin desktop-file-utils appstream dpkg-dev file python3
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file python3 lintian man-db
 )
 
 missing=()
