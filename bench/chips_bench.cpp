@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logger/logger.h"
+#include "machine/files.h"
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/pic/pic.h"
 #include "ruzoz240/pit/pit.h"
@@ -69,7 +70,7 @@ void BM_UsartReceiveStartUpText(benchmark::State& state) {
 BENCHMARK(BM_UsartReceiveStartUpText)->Unit(benchmark::kMillisecond);
 
 void BM_FdcReadSector(benchmark::State& state) {
-  auto fdc = ruzoz240::fdc::NewFDC(config::TarvelConfig{});
+  auto fdc = ruzoz240::fdc::NewFDC();
   fdc->SetFloppy(0x04);
   fdc->SetTrackNo(10);
   fdc->SetSectorNo(3);
@@ -82,7 +83,7 @@ void BM_FdcReadSector(benchmark::State& state) {
 BENCHMARK(BM_FdcReadSector);
 
 void BM_FdcReadSectors(benchmark::State& state) {
-  auto fdc = ruzoz240::fdc::NewFDC(config::TarvelConfig{});
+  auto fdc = ruzoz240::fdc::NewFDC();
   fdc->SetFloppy(0x04);
   fdc->SetTrackNo(10);
   fdc->SetSectorNo(1);
@@ -95,7 +96,7 @@ void BM_FdcReadSectors(benchmark::State& state) {
 BENCHMARK(BM_FdcReadSectors);
 
 void BM_FdcWriteSector(benchmark::State& state) {
-  auto fdc = ruzoz240::fdc::NewFDC(config::TarvelConfig{});
+  auto fdc = ruzoz240::fdc::NewFDC();
   fdc->SetFloppy(0x04);
   fdc->SetTrackNo(10);
   fdc->SetSectorNo(3);
@@ -111,12 +112,12 @@ void BM_FloppyLoadAndSave(benchmark::State& state) {
   logger::SetSink([](std::string_view) {});
   char templ[] = "/tmp/chips-bench-XXXXXX";
   const std::string dir = mkdtemp(templ);
-  config::TarvelConfig conf;
-  conf.FDC.FloppyB = dir + "/b.img";
-  auto fdc = ruzoz240::fdc::NewFDC(conf);
+  const std::string file = dir + "/b.img";
+  auto fdc = ruzoz240::fdc::NewFDC();
+  ruzoz240::fdc::Disk disk = fdc->Sectors(0);
   for (auto _ : state) {
-    if (fdc->SaveFloppy(0)) state.SkipWithError("save failed");
-    if (fdc->LoadFloppy(0)) state.SkipWithError("load failed");
+    if (machine::saveFloppy(disk, file)) state.SkipWithError("save failed");
+    if (machine::loadFloppy(disk, file)) state.SkipWithError("load failed");
   }
   state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(ruzoz240::fdc::kDiskBytes));
   std::filesystem::remove_all(dir);

@@ -1,1 +1,1 @@
-tarvel_bench(computer_bench SOURCES computer_bench.cpp LIBS tarvel_ruzoz240)
+tarvel_bench(computer_bench SOURCES computer_bench.cpp LIBS tarvel_machine)

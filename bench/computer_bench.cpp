@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "debug/debuger.h"
+#include "config/config.h"
+#include "machine/files.h"
 #include "ruzoz240/computer.h"
 #include "support/exerciser.h"
 
@@ -31,7 +32,7 @@ struct BenchMachine {
     const std::vector<char> blank(0x2000, 0);
     std::ofstream(conf.MonitorFile, std::ios::binary).write(blank.data(), blank.size());
     std::ofstream(conf.CPMFile, std::ios::binary).write(blank.data(), blank.size());
-    computer = ruzoz240::NewComputer(conf, debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
   }
   ~BenchMachine() {
     std::error_code ec;
@@ -39,7 +40,6 @@ struct BenchMachine {
   }
   std::filesystem::path dir;
   config::TarvelConfig conf;
-  debug::Debugger debugger;
   std::unique_ptr<ruzoz240::ComputerType> computer;
 };
 

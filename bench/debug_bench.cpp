@@ -15,7 +15,9 @@
 #include "condexpr/language.h"
 #include "config/config.h"
 #include "debug/debuger.h"
+#include "debug/stepmode.h"
 #include "logger/logger.h"
+#include "machine/files.h"
 #include "ruzoz240/computer.h"
 
 namespace {
@@ -48,7 +50,8 @@ struct Bench {
       std::ofstream(f, std::ios::binary) << std::string(0x2000, '\0');
     conf.FDC.FloppyB = (dir / "b.img").string();
     conf.FDC.FloppyC = (dir / "c.img").string();
-    computer = ruzoz240::NewComputer(conf, dbg, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    dbg.Attach(*computer);
     computer->SetRamBytes(kLoop);
     z80::CPU s;
     s.PC = 0x100;
@@ -180,7 +183,7 @@ void BM_GetState(benchmark::State& state) {
 
 void BM_GetContext(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) benchmark::DoNotOptimize(b.computer->getContext());
+  for (auto _ : state) benchmark::DoNotOptimize(debug::getContext(*b.computer));
 }
 
 void BM_CompileCondition(benchmark::State& state) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "support/ram_bus.h"
+#include "support/ramBus.h"
 #include "z80/dis/z80disasm.h"
 
 namespace {

@@ -4,7 +4,7 @@
 # minimum, median and maximum. Each pair alternates which build goes first, so drift in the host's speed
 # (other load, the clock) falls on both sides alike.
 #   bench/pair.sh BUILD_A BUILD_B [PAIRS] [CPU] -- COMMAND [ARGS...]
-#   bench/pair.sh /work/base/build/release build/release 15 3 -- bench/zexdoc_speed
+#   bench/pair.sh /work/base/build/release build/release 15 3 -- bench/zexdocSpeed
 # COMMAND is relative to each build folder. PAIRS defaults to 15, CPU (as taskset takes it) to 2.
 set -euo pipefail
 

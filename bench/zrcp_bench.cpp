@@ -17,14 +17,14 @@
 
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/zrcp.h"
 #include "emulator.h"
 #include "logger/logger.h"
+#include "machine/machine.h"
 #include "nanotime/nanotime.h"
+#include "remote/zrcp.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
-#include "support/emulator_driver.h"
-#include "test_client.h"
+#include "support/emulatorDriver.h"
+#include "testClient.h"
 #include "z80/dis/z80disasm.h"
 
 namespace {
@@ -49,11 +49,11 @@ struct Rig {
     conf.FDC.FloppyC = (dir / "c.img").string();
     logger::SetSink([](std::string_view) {});
     debugger = debug::NewDebugger();
-    machine = std::make_unique<ruzoz240::Machine>(
-        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
-        *debugger);
+    machine = std::make_unique<machine::Machine>(
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), *debugger,
+        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
-    zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis);
+    zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();
     if (loop == Loop::Driver) {
       driver = std::make_unique<testsupport::EmulatorDriver>(
@@ -81,9 +81,9 @@ struct Rig {
   std::filesystem::path dir;
   config::TarvelConfig conf;
   std::unique_ptr<debug::Debugger> debugger;
-  std::unique_ptr<ruzoz240::Machine> machine;
+  std::unique_ptr<machine::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
-  std::unique_ptr<debug::listener::Zrcp> zrcp;
+  std::unique_ptr<remote::Zrcp> zrcp;
   std::unique_ptr<testsupport::EmulatorDriver> driver;
   emulator::Shared shared;
   std::unique_ptr<emulator::Pacer> pacer;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "logger/logger.h"
-#include "support/ram_bus.h"
-#include "z80/core/cpu_impl.h"
+#include "support/ramBus.h"
+#include "z80/core/cpuImpl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Drives the floppy controller with port writes and reads in any order, and loads and saves image files
-// of any length and content, and loads from paths that are no regular file. Checks the controller's
-// invariants along the way.
+// of any length and content through the machine, as the product does, and loads from paths that are no
+// regular file. Checks the controller's invariants along the way.
 //
 // One controller serves the whole run: it is put back to its power-on state, with blank disks, before
 // each input, which costs far less than building one.
@@ -20,7 +20,11 @@
 #include <string>
 
 #include "common/files.h"
+#include "debug/debuger.h"
 #include "logger/logger.h"
+#include "machine/files.h"
+#include "machine/machine.h"
+#include "ruzoz240/computer.h"
 #include "ruzoz240/fdc/fdc.h"
 
 namespace {
@@ -45,7 +49,10 @@ struct Input {
 
 struct Setup {
   std::string dir;
-  std::unique_ptr<FloppyDriveController> fdc;
+  std::array<std::string, 2> files;
+  debug::Debugger debugger;
+  std::unique_ptr<machine::Machine> machine;
+  FloppyDriveController* fdc = nullptr;
   Disk blank;
   Disk untouched;     // stays blank: what a refused load must leave as it was
   std::string image;  // the image file's bytes, allocated once
@@ -58,10 +65,11 @@ struct Setup {
     std::string templ = access("/dev/shm", W_OK) == 0 ? "/dev/shm/fdc-fuzz-XXXXXX" : "/tmp/fdc-fuzz-XXXXXX";
     if (mkdtemp(templ.data()) == nullptr) abort();
     dir = templ;
-    config::TarvelConfig conf;
-    conf.FDC.FloppyB = dir + "/b.img";
-    conf.FDC.FloppyC = dir + "/c.img";
-    fdc = ruzoz240::fdc::NewFDC(conf);
+    files = {dir + "/b.img", dir + "/c.img"};
+    const std::vector<uint8_t> rom(0x2000, 0);
+    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer({rom, rom}), debugger,
+                                                 machine::DriveFiles{files[0], files[1]});
+    fdc = &machine->UnlockedComputer().Fdc();
     blank = fdc->Sectors(0);
     untouched = blank;
     odd = {dir, dir + "/fifo", "/dev/zero", dir + "/none/x.img"};
@@ -154,13 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(img.data() + at, in.p, std::min(in.n, len - at));
           }
         }
-        const std::string& path = fdc.FloppyFile(v & 1);
+        const std::string& path = setup.files[v & 1];
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr) abort();
         std::fwrite(img.data(), 1, img.size(), f);
         std::fclose(f);
         const bool full = len >= ruzoz240::fdc::kDiskBytes;
-        common::Error err = fdc.LoadFloppy(v & 1);
+        common::Error err = setup.machine->LoadFloppy(v & 1);
         // Only an image covering every record loads without error (records may be longer than 512).
         if (full) check(!err || len < 1440u * 1024u);
         break;
@@ -168,11 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 10: {  // save: the file must hold exactly the drive's records
         if (++fileOps > 1) break;
         const int d = v & 1;
-        check(!fdc.SaveFloppy(d));
-        check(setup.fileHolds(fdc.FloppyFile(d), fdc.Sectors(d)));
+        check(!setup.machine->SaveFloppy(d));
+        check(setup.fileHolds(setup.files[d], fdc.Sectors(d)));
         break;
       }
-      case 11: check(static_cast<bool>(fdc.LoadFloppy(2 + v)) && static_cast<bool>(fdc.SaveFloppy(-1 - v))); break;
+      case 11:
+        check(static_cast<bool>(setup.machine->LoadFloppy(2 + v)) &&
+              static_cast<bool>(setup.machine->SaveFloppy(-1 - v)));
+        break;
       case 12: {  // a whole sector write, so stores happen often
         fdc.SetCmd(0xA0);
         for (int i = 0; i < 512; ++i) fdc.SetData(static_cast<uint8_t>(i + v));
@@ -180,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 13: {  // a path that is no regular file: refused at once, the records untouched
         if (++fileOps > 1) break;
-        check(static_cast<bool>(ruzoz240::fdc::loadFloppy(setup.untouched, setup.odd[v % setup.odd.size()])));
+        check(static_cast<bool>(machine::loadFloppy(setup.untouched, setup.odd[v % setup.odd.size()])));
         check(setup.untouched == setup.blank);
         break;
       }

@@ -1,1 +1,1 @@
-tarvel_fuzzer(snapshot_fuzzer SOURCES snapshot_fuzzer.cpp LIBS tarvel_ruzoz240)
+tarvel_fuzzer(snapshot_fuzz SOURCES snapshot_fuzz.cpp LIBS tarvel_ruzoz240)

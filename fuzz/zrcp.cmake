@@ -1,1 +1,1 @@
-tarvel_fuzzer(zrcp_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zrcp_fuzz.cpp LIBS tarvel_debug_listener)
+tarvel_fuzzer(zrcp_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zrcp_fuzz.cpp LIBS tarvel_remote)

@@ -21,11 +21,11 @@
 #include "common/files.h"
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/numbers.h"
-#include "debug/listener/zrcp.h"
 #include "logger/logger.h"
+#include "machine/machine.h"
+#include "remote/numbers.h"
+#include "remote/zrcp.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
 #include "z80/dis/z80disasm.h"
 
 namespace {
@@ -34,9 +34,9 @@ struct Setup {
   std::string dir;
   ruzoz240::RomImages roms{std::vector<uint8_t>(0x2000, 0x00), std::vector<uint8_t>(0x2000, 0x00)};
   debug::Debugger debugger;
-  std::unique_ptr<ruzoz240::Machine> machine;
+  std::unique_ptr<machine::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
-  std::unique_ptr<debug::listener::Zrcp> zrcp;
+  std::unique_ptr<remote::Zrcp> zrcp;
   ruzoz240::fdc::Disk blank;
   std::array<uint64_t, 2> writes{};  // the drives' write counts when they were last made blank
   std::array<std::string, 6> paths;
@@ -52,14 +52,12 @@ struct Setup {
     paths = {dir + "/snap.json", dir + "/code.bin", dir, dir + "/fifo", "/dev/zero", dir + "/none/x"};
     if (mkfifo(paths[3].c_str(), 0600) != 0) abort();
 
-    config::TarvelConfig conf;
-    conf.FDC.FloppyB = dir + "/b.img";
-    conf.FDC.FloppyC = dir + "/c.img";
-    machine = std::make_unique<ruzoz240::Machine>(ruzoz240::NewComputer(conf, debugger, roms), debugger);
+    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer(roms), debugger,
+                                                 machine::DriveFiles{dir + "/b.img", dir + "/c.img"});
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
-    debug::listener::Options options;
+    remote::Options options;
     options.stepOverChunk = 1000;
-    zrcp = std::make_unique<debug::listener::Zrcp>(*machine, *dis, options);
+    zrcp = std::make_unique<remote::Zrcp>(*machine, *dis, options);
     blank = machine->UnlockedComputer().Fdc().Sectors(0);
 
     // The snapshot holds a small program at 0000h, so loading it and stepping runs something.
@@ -88,6 +86,7 @@ struct Setup {
       }
       std::destroy_at(&debugger);
       std::construct_at(&debugger);
+      debugger.Attach(c);
     });
     if (filesTouched) {
       if (common::files::ReplaceFile(paths[0], snapshotText, 0644) ||
@@ -101,7 +100,7 @@ struct Setup {
   // A file command's name is replaced by one of the fixed paths, chosen by the name's first character;
   // the rest of the parameters stays.
   std::string tame(std::string_view line) {
-    const debug::listener::CommandLine cl = debug::listener::SplitCommand(debug::listener::Trim(line));
+    const remote::CommandLine cl = remote::SplitCommand(remote::Trim(line));
     const bool save = cl.word == "snapshot-save";
     if (!save && cl.word != "snapshot-load" && cl.word != "load-binary") return std::string(line);
     std::string_view params = cl.params;
@@ -132,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     polls = 0;
     auto reply = session->HandleCommand(line, interrupted);
     // Breakpoint notices are made the way the emulator makes them.
-    setup.machine->With([&](ruzoz240::ComputerType& c) {
-      (void)debug::listener::breakpointMessage(c, static_cast<uint16_t>(size), static_cast<uint8_t>(size & 3));
+    setup.machine->With([&](ruzoz240::ComputerType&) {
+      (void)remote::breakpointMessage(setup.debugger, static_cast<uint16_t>(size), static_cast<uint8_t>(size & 3));
     });
     if (!reply.keep) break;
   }

@@ -1,8 +1,8 @@
 ; DEMO: palettes and scrolling (toolbar button "1" loads it at 0100h; run it with G 100).
 ; 1. fills the text screen and scrolls it smoothly up, then sideways, with the scroll registers;
-; 2. draws colour bars into the video block and shows them with all eight palettes and backgrounds.
-; The video block (RAM block 3) is mapped at C000h in configuration 10h, which keeps this program's
-; RAM in place but hides the ROMs: no BDOS calls until the normal map (00h) is back.
+; 2. draws colour bars into RAM block 3 (the text screen is block 7) and shows them with all eight
+;    palettes and backgrounds. Block 3 is mapped at C000h in configuration 10h, which keeps this
+;    program's RAM in place but hides the ROMs: no BDOS calls until the normal map (00h) is back.
         ORG 0100h
 
 P_VSCRL EQU 0C0h
@@ -12,7 +12,7 @@ P_VIDEO EQU 0E1h
 
 START:  LD SP,STACK
         CALL PRINTI
-        DB 12,'$'
+        DB 1Ah,'$'      ; clear the screen
         ; 32 lines of text
         LD HL,1
 S1:     PUSH HL
@@ -22,7 +22,7 @@ S1:     PUSH HL
         PUSH HL
         CALL PDEC
         CALL PRINTI
-        DB ": the screen is 512 x 256 pixels, 64 x 32 characters$"
+        DB ": the screen is 512 x 256 pixels, 80 x 32 characters$"
         POP HL
         INC HL
         LD A,L
@@ -82,10 +82,10 @@ C4:     INC B
         JR NZ,C4
 FINISH: LD A,7
         OUT (P_HSCRL),A
-        XOR A
-        OUT (P_VIDEO),A  ; monochrome, block 3
+        LD A,80h
+        OUT (P_VIDEO),A  ; monochrome, block 7: the text screen
         CALL PRINTI
-        DB 12,"Palette and scrolling demo done.",13,10,'$'
+        DB 1Ah,"Palette and scrolling demo done.",13,10,'$'
         JP 0
 
 ; E1h values: colour mode, background << 3, palette.

@@ -4,10 +4,10 @@
 
 START:  LD SP,STACK
         CALL PRINTI
-        DB 12,"Tarvel typewriter",13,10
+        DB 1Ah,"Tarvel typewriter",13,10
         DB "Loaded over the serial line as Intel HEX, running at 0100h.",13,10,13,10
         DB "The console font:",13,10,'$'
-        ; 20h-7Fh, then the Cyrillic capitals E0h-FFh, sixteen to a row
+        ; 20h-7Fh, then the Cyrillic letters C0h-FFh, sixteen to a row
         LD B,20h
 T1:     LD A,B
         CALL PUTCH
@@ -20,7 +20,7 @@ T1:     LD A,B
         LD A,B
         CP 80h
         JR NZ,T2
-        LD B,0E0h
+        LD B,0C0h
 T2:     OR A
         JR NZ,T1
         CALL PRINTI

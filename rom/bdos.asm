@@ -22,6 +22,7 @@ B_WRITE EQU RBIOS+42
 B_SECTRAN EQU RBIOS+48
 
 CTRLC   EQU 03h
+CTRLS   EQU 13h
 
 ; Variables.
 CURDSK  EQU BDOSV       ; current drive
@@ -122,6 +123,18 @@ FNTAB:  DW F_BOOT, F_CONIN, F_CONOUT, F_RDRIN, F_PUNOUT, F_LSTOUT, F_DIRECT, F_G
         DW F_WRZF
 
 ; ---- console ----
+; Output of functions 2 and 9 looks at the keyboard first. A Ctrl+S waiting there stops the output
+; until the next key (Ctrl+C then is a warm start; any other key goes on and is used up). Any other
+; key is not taken: it stays in the monitor's key ring for the next console input, whether that comes
+; through the BDOS or the BIOS. Keeps BC, DE and HL.
+PUTCK:  CALL M_KPEEK
+        JR C,PUTC
+        CP CTRLS
+        JR NZ,PUTC
+        CALL M_CONIN    ; the Ctrl+S
+        CALL M_CONIN    ; the key that goes on
+        CP CTRLC
+        JP Z,S_WBOOT
 ; The BIOS console entries, keeping BC, DE and HL.
 PUTC:   PUSH HL
         PUSH DE
@@ -154,7 +167,7 @@ F_CONIN:
 
 F_CONOUT:
         LD C,E
-        CALL PUTC
+        CALL PUTCK
         XOR A
         RET
 
@@ -188,7 +201,10 @@ F_DIRECT:
         JR Z,F_STATUS
         CP 0FDh
         JR Z,GETC
-        JR F_CONOUT
+        LD C,E          ; output as it is: no look at the keyboard
+        CALL PUTC
+        XOR A
+        RET
 FD_IN:  CALL KSTAT
         OR A
         RET Z
@@ -208,7 +224,7 @@ FP1:    LD A,(HL)
         CP '$'
         JR Z,FP2
         LD C,A
-        CALL PUTC
+        CALL PUTCK
         INC HL
         JR FP1
 FP2:    XOR A

@@ -8,17 +8,11 @@
 ; MON command comes here, and X goes back.
 
         INCLUDE "layout.inc"
+        INCLUDE "font.asm"      ; macros only: placed at the end
 
 VERSION EQU 50h         ; shown as 5.0
 
-; Monitor variables in the work area.
-;       CURX (cursor column) is in layout.inc: the CCP reads it too
-CURY    EQU WORK+11h    ; cursor row 0..31
-VSH     EQU WORK+12h    ; the value in the vertical scroll register
-CURON   EQU WORK+13h    ; 1 while the cursor is drawn
-TICKS   EQU WORK+14h    ; timer requests seen (counts up, wraps)
-KHEAD   EQU WORK+15h    ; key ring: next slot to fill
-KTAIL   EQU WORK+16h    ; key ring: next slot to take
+; Monitor variables in the work area (the console's are in console.asm).
 ENTRY   EQU WORK+17h    ; how the monitor was last entered: 0 cold, 1 warm, 2 break, 3 from CP/M
 SAVAF   EQU WORK+18h    ; registers at the last entry
 SAVBC   EQU WORK+1Ah
@@ -40,8 +34,6 @@ RECLEN  EQU WORK+37h
 RECADR  EQU WORK+38h
 RECTYP  EQU WORK+3Ah
 RECSUM  EQU WORK+3Bh
-KRING   EQU WORK+40h    ; 16-byte key ring
-KMASK   EQU 0Fh
 
 LINMAX  EQU 62          ; longest command line
 
@@ -59,6 +51,7 @@ LINMAX  EQU 62          ; longest command line
         DB VERSION      ; E017h
         JP PAGE0        ; E018h
         JP MONENT       ; E01Bh
+        JP KPEEK        ; E01Eh
 
 ; Switches RAM in, keeping the caller's AF in AF' (the stack is not usable before this).
 RAMIN   MACRO
@@ -91,6 +84,7 @@ COLD:   DI
         LD (SAVPC),HL
         XOR A
         LD (ENTRY),A
+        LD (CURON),A
         ; page zero first: a processor reset from here on (which keeps the memory map) lands in the
         ; warm start through 0000h
         CALL PAGE0
@@ -115,7 +109,6 @@ COLD:   DI
         LD (KHEAD),A
         LD (KTAIL),A
         CALL VIDINIT
-        CALL CLS
         JP S_BIOS       ; the system's cold boot: RAM disk, CP/M prompt
 
 ; The CCP's MON command: the monitor as power-on used to show it.
@@ -248,8 +241,9 @@ CMDTAB: DB 'D'
 ; Page zero for CP/M programs: JP 0000h leads to the warm start, CALL 0005h to the BDOS, RST 38h to
 ; the break entry. TPATOP holds the jump on to the BDOS, so (0006h) is the top of program memory.
 ; 0000h and the BIOS table it names live in RAM that VIDCFG maps too, so a processor reset (which
-; keeps the memory map) reaches the warm start even while the screen is mapped. The pixel routines
-; are copied next to them. The system's warm boot calls this too (M_PAGE0).
+; keeps the memory map) reaches the warm start even while block 3 is mapped; in TXTCFG, block 6 leads
+; there (VIDREGS). The RAM kit is copied next to them. The system's warm boot calls this too
+; (M_PAGE0), and it ends with the console's warm start (TRESET).
 PAGE0:  LD A,0C3h
         LD (0000h),A
         LD (0005h),A
@@ -279,7 +273,7 @@ PG1:    CALL PJUMP
         LD DE,RAMKIT
         LD BC,KITLEN
         LDIR
-        RET
+        JP TRESET
 ; JP DE at HL, HL moved on.
 PJUMP:  LD (HL),0C3h
         INC HL
@@ -298,65 +292,46 @@ K_WSTUB:
         LD A,RUNCFG
         OUT (P_MCFG),A
         JP S_WBOOT      ; the BIOS warm boot: the CP/M prompt or the monitor's, as WBMODE says
-; GBUF to the 8 lines at HL (one byte a line of the column, L wrapping).
-K_PUT:  LD A,VIDCFG
+; The colour demonstration's bars, drawn into block 3 at VIDWIN: column c (0..31) at c*512, plane 0
+; then plane 1; the colour of a pixel is ((c/2) + (line/32)) mod 4.
+K_BARS: LD A,VIDCFG
         OUT (P_MCFG),A
-        LD DE,GBUF
-        LD B,8
-KP1:    LD A,(DE)
+        LD HL,VIDWIN
+        LD C,0          ; column
+KB1:    LD D,0          ; plane
+KB2:    LD E,0          ; line
+KB3:    LD A,E
+        RLCA
+        RLCA
+        RLCA
+        AND 07h         ; line / 32
+        LD B,A
+        LD A,C
+        RRCA
+        AND 7Fh         ; c / 2
+        ADD A,B
+        AND 3
+        BIT 0,D
+        JR Z,KB4
+        RRCA
+KB4:    RRCA            ; the plane's bit into carry
+        SBC A,A         ; FFh or 00h
         LD (HL),A
-        INC DE
-        INC L
-        DJNZ KP1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        RET
-; Inverts the 8 lines at HL.
-K_XOR:  LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD B,8
-KX1:    LD A,(HL)
-        CPL
-        LD (HL),A
-        INC L
-        DJNZ KX1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        RET
-; Clears 8 lines from L in the 64 columns from H.
-K_ROW:  LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD E,L
-        LD C,64
-        XOR A
-KR1:    LD L,E
-        LD B,8
-KR2:    LD (HL),A
-        INC L
-        DJNZ KR2
-        INC H
-        DEC C
-        JR NZ,KR1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        RET
-; Clears the 256 bytes of column H.
-K_COL:  LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD L,0
-        XOR A
-KC1:    LD (HL),A
-        INC L
-        JR NZ,KC1
+        INC HL
+        INC E
+        JR NZ,KB3
+        INC D
+        BIT 1,D
+        JR Z,KB2
+        INC C
+        BIT 5,C
+        JR Z,KB1
         LD A,RUNCFG
         OUT (P_MCFG),A
         RET
 KITLEN  EQU $-KITSRC
 R_WSTUB EQU RAMKIT+(K_WSTUB-KITSRC)
-R_PUT   EQU RAMKIT+(K_PUT-KITSRC)
-R_XOR   EQU RAMKIT+(K_XOR-KITSRC)
-R_ROW   EQU RAMKIT+(K_ROW-KITSRC)
-R_COL   EQU RAMKIT+(K_COL-KITSRC)
+R_BARS  EQU RAMKIT+(K_BARS-KITSRC)
         IF RAMKIT+KITLEN > RBIOS
         .ERROR the RAM kit runs into the BIOS table
         ENDIF
@@ -768,7 +743,9 @@ ENTTX2: DB "Entered by RST 38h:",0
 ENTTX3: DB "Entered from CP/M:",0
 USE_R:  DB "R",0
 
-; ---- console output ----
+        INCLUDE "console.asm"
+
+; ---- printing ----
 CRLF:   LD C,13
         CALL CONOUT
         LD C,10
@@ -847,282 +824,6 @@ PD1:    INC A
 PD2:    LD B,1
         LD C,A
         JP CONOUT
-
-; CONOUT: prints C. Handles CR, LF, BS (cursor left, to the row above from column 0), TAB, FF (clear screen), BEL (ignored);
-; 20h-7Fh and C0h-FFh are drawn, other codes are ignored. Keeps BC, DE, HL.
-CONOUT: PUSH HL
-        PUSH DE
-        PUSH BC
-        CALL POLL
-        CALL CURHIDE
-        LD A,C
-        CP ' '
-        JR NC,CO_PR
-        CP 13
-        JR Z,CO_CR
-        CP 10
-        JR Z,CO_LF
-        CP 8
-        JR Z,CO_BS
-        CP 9
-        JR Z,CO_TAB
-        CP 12
-        JR Z,CO_FF
-        JR CO_END
-CO_PR:  CP 80h
-        JR C,CO_DR
-        CP 0A3h         ; KOI-8 ё and Ё are drawn as Е
-        JR Z,CO_YO
-        CP 0B3h
-        JR NZ,CO_HI
-CO_YO:  LD A,0E5h
-CO_HI:  CP 0C0h
-        JR C,CO_END
-CO_DR:  CALL GLYPH
-        LD HL,CURX
-        INC (HL)
-        LD A,(HL)
-        CP 64
-        JR C,CO_END
-        LD (HL),0
-        CALL LINEFEED
-        JR CO_END
-CO_CR:  XOR A
-        LD (CURX),A
-        JR CO_END
-CO_LF:  CALL LINEFEED
-        JR CO_END
-CO_BS:  LD HL,CURX
-        LD A,(HL)
-        OR A
-        JR Z,CO_BS2
-        DEC (HL)
-        JR CO_END
-CO_BS2: ; from column 0 to the end of the row above (a wrapped input line is erased back)
-        LD A,(CURY)
-        OR A
-        JR Z,CO_END
-        DEC A
-        LD (CURY),A
-        LD (HL),63
-        JR CO_END
-CO_TAB: LD C,' '
-        CALL CONOUT
-        LD A,(CURX)
-        AND 7
-        JR NZ,CO_TAB
-        JR CO_END
-CO_FF:  CALL CLS
-CO_END: POP BC
-        POP DE
-        POP HL
-        RET
-
-; Cursor down one row; at the bottom the screen scrolls by eight lines and the new row is cleared.
-LINEFEED:
-        LD HL,CURY
-        LD A,(HL)
-        CP 31
-        JR NC,LF1
-        INC (HL)
-        RET
-LF1:    LD A,(VSH)
-        ADD A,8
-        LD (VSH),A
-        OUT (P_VSCRL),A
-        ; clear the bottom row
-        CALL CELLADDR
-        LD H,VIDWIN/256
-        JP R_ROW
-
-; HL = the cursor cell's first byte in the video window: column x at x*256, line (VSH + 8*row) mod 256.
-CELLADDR:
-        LD A,(CURY)
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        LD HL,VSH
-        ADD A,(HL)
-        LD L,A
-        LD A,(CURX)
-        ADD A,VIDWIN/256
-        LD H,A
-        RET
-
-; Draws the character in A at the cursor.
-GLYPH:  CP 80h
-        JR C,GL1
-        AND 1Fh
-        ADD A,96+20h    ; Cyrillic glyphs follow the 96 ASCII ones
-GL1:    SUB 20h
-        LD L,A
-        LD H,0
-        ADD HL,HL
-        ADD HL,HL
-        ADD HL,HL
-        LD DE,M_FONT
-        ADD HL,DE
-        LD DE,GBUF
-        LD BC,8
-        LDIR
-        CALL CELLADDR
-        JP R_PUT
-
-; Inverts the cursor cell.
-CURFLIP:
-        PUSH HL
-        PUSH BC
-        PUSH DE
-        CALL CELLADDR
-        CALL R_XOR
-        POP DE
-        LD HL,CURON
-        LD A,(HL)
-        XOR 1
-        LD (HL),A
-        POP BC
-        POP HL
-        RET
-
-CURHIDE:
-        LD A,(CURON)
-        OR A
-        RET Z
-        JR CURFLIP
-
-; Clears the video block and homes the cursor.
-CLS:    PUSH HL
-        PUSH DE
-        PUSH BC
-        ; a column at a time, with a look at the keyboard between (the key latch holds one key only)
-        LD H,VIDWIN/256
-CL1:    CALL R_COL
-        CALL POLL
-        INC H
-        JR NZ,CL1
-        XOR A
-        LD (CURX),A
-        LD (CURY),A
-        LD (VSH),A
-        LD (CURON),A
-        OUT (P_VSCRL),A
-        POP BC
-        POP DE
-        POP HL
-        RET
-
-; Monochrome, block 3, light pixels on black, no horizontal shift.
-VIDINIT:
-        CALL VIDREGS
-        XOR A
-        LD (CURON),A
-        RET
-VIDREGS:
-        XOR A
-        OUT (P_VIDEO),A
-        LD A,7
-        OUT (P_HSCRL),A
-        RET
-
-; After a program (or a reset): the text screen back as the console left it, the cursor taken off
-; the screen if it was shown when the program or the reset came.
-VIDRESTORE:
-        CALL VIDREGS
-        LD A,(VSH)
-        OUT (P_VSCRL),A
-        LD A,(CURX)
-        CP 64
-        JR C,VR1
-        XOR A
-        LD (CURX),A
-VR1:    LD A,(CURY)
-        CP 32
-        JR C,VR2
-        LD A,31
-        LD (CURY),A
-VR2:    CALL PAGE0      ; the pixel routines may have been overwritten
-        JP CURHIDE
-
-; ---- keyboard and timer ----
-; One look at the request register. The read acknowledges the highest pending request only, so a
-; key that comes with a timer request is picked up by a later poll.
-POLL:   IN A,(P_IRR)
-        CP 20h
-        RET NC
-        CP 10h
-        JR NC,PTICK
-        CP 04h
-        RET NC
-        CP 02h
-        RET C
-        ; request 1: a key
-        PUSH HL
-        PUSH BC
-        IN A,(P_KBD)
-        LD C,A
-        LD A,(KHEAD)
-        LD B,A
-        INC A
-        AND KMASK
-        LD HL,KTAIL
-        CP (HL)
-        JR Z,PK1        ; ring full: the key is dropped
-        LD (KHEAD),A
-        LD A,B
-        LD HL,KRING
-        ADD A,L
-        LD L,A
-        LD (HL),C
-PK1:    POP BC
-        POP HL
-        RET
-PTICK:  PUSH HL
-        LD HL,TICKS
-        INC (HL)
-        POP HL
-        RET
-
-; A = FFh when a key is waiting, else 0.
-CONST:  CALL POLL
-        LD A,(KTAIL)
-        PUSH HL
-        LD HL,KHEAD
-        SUB (HL)
-        POP HL
-        RET Z
-        LD A,0FFh
-        RET
-
-; Waits for a key, blinking the cursor on the timer requests; A = the key.
-CONIN:  PUSH HL
-CI1:    CALL CONST
-        OR A
-        JR NZ,CI2
-        ; shown while bit 4 of the tick count is clear: about three blinks a second
-        LD A,(TICKS)
-        RRCA
-        RRCA
-        RRCA
-        RRCA
-        CPL
-        AND 1
-        LD HL,CURON
-        CP (HL)
-        CALL NZ,CURFLIP
-        JR CI1
-CI2:    CALL CURHIDE
-        LD A,(KTAIL)
-        LD L,A
-        INC A
-        AND KMASK
-        LD (KTAIL),A
-        LD A,L
-        LD HL,KRING
-        ADD A,L
-        LD L,A
-        LD A,(HL)
-        POP HL
-        RET
 
 ; Reads a line into LINBUF (zero-terminated). BS and DEL erase, Ctrl+C clears the line; the other
 ; control keys (the cursor keys among them: 18h right, 19h up) are not taken.
@@ -1405,6 +1106,32 @@ ERR_RANGE: DB "?Data outside 0000h-BAFFh",0
 ERR_DIGIT: DB "?Bad hex digit",0
 USE_L:  DB "L",0
 
+        IF $ > M_FONT
+        .ERROR the monitor code runs into the font
+        ENDIF
+        DS M_FONT-$, 0FFh
+; The font: the glyph of code X at M_FONT + 8*X. The places of the codes without a glyph hold tables.
+; M_FONT + 00h*8 .. 1Fh*8: control codes.
+        INCLUDE "contab.asm"
+
+; ---- X: back to CP/M ----
+CMD_X:  LD A,0
+        LD B,0
+        LD HL,USE_X
+        CALL NEEDARGS
+        RET C
+        XOR A
+        LD (WBMODE),A
+        JP S_WBOOT
+USE_X:  DB "X",0
+
+        IF $ > M_FONT+20h*8
+        .ERROR the tables and commands run into the font
+        ENDIF
+        DS M_FONT+20h*8-$, 0FFh
+        FONT_ASCII
+; M_FONT + 80h*8 .. BFh*8: only A3h and B3h (KOI-8 ё and Ё) have glyphs.
+
 ; ---- B: boot drive B ----
 BOOTAT  EQU 0100h
 CMD_B:  LD A,0
@@ -1463,20 +1190,15 @@ B5:     CALL PRINTI
         JP RUNAT
 USE_B:  DB "B",0
 
-; ---- X: back to CP/M ----
-CMD_X:  LD A,0
-        LD B,0
-        LD HL,USE_X
-        CALL NEEDARGS
-        RET C
-        XOR A
-        LD (WBMODE),A
-        JP S_WBOOT
-USE_X:  DB "X",0
+        IF $ > M_FONT+0A3h*8
+        .ERROR the code runs into the glyph of A3h
+        ENDIF
+        DS M_FONT+0A3h*8-$, 0FFh
+        FONT_YO
 
 ; ---- C: colour demonstration ----
-; Draws colour bars into block 7 (shown while the text stays in block 3), then shows them with every
-; palette in turn. In COLCFG the stack is not mapped, so the drawing loop uses registers only.
+; Draws colour bars into block 3 (shown while the text stays in block 7), then shows them with every
+; palette in turn.
 CMD_C:  LD A,0
         LD B,0
         LD HL,USE_C
@@ -1484,47 +1206,7 @@ CMD_C:  LD A,0
         RET C
         CALL PRINTI
         DB "Colour mode: palettes 0 to 7, a key stops",0
-        DI
-        LD A,COLCFG
-        OUT (P_MCFG),A
-        ; block 6 is at 0000h now: a reset meanwhile finds a way back there
-        LD A,0C3h
-        LD (0000h),A
-        LD HL,M_WARM
-        LD (0001h),HL
-        ; column c (0..31) at c*512: plane 0, then plane 1; colour n = ((c/2) + (line/32)) mod 4
-        LD HL,COLWIN
-        LD C,0          ; column
-C1:     LD D,0          ; plane
-C2:     LD E,0          ; line
-C3:     LD A,E
-        RLCA
-        RLCA
-        RLCA
-        AND 07h         ; line / 32
-        LD B,A
-        LD A,C
-        RRCA
-        AND 7Fh         ; c / 2
-        ADD A,B
-        AND 3
-        BIT 0,D
-        JR Z,C4
-        RRCA
-C4:     RRCA            ; the plane's bit into carry
-        SBC A,A         ; FFh or 00h
-        LD (HL),A
-        INC HL
-        INC E
-        JR NZ,C3
-        INC D
-        BIT 1,D
-        JR Z,C2
-        INC C
-        BIT 5,C
-        JR Z,C1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+        CALL R_BARS     ; colour bars into block 3; the text stays in block 7
         LD HL,COLTAB
 C5:     LD A,(HL)
         OR A
@@ -1544,17 +1226,19 @@ C6:     CALL CONST
 C8:     CALL CONIN
 C7:     CALL VIDRESTORE
         JP CRLF
-; E1h values: block 7, colour mode, background and palette.
-COLTAB: DB 0C0h+00h+0, 0C0h+00h+1, 0C0h+00h+2, 0C0h+00h+3
-        DB 0C0h+00h+4, 0C0h+00h+5, 0C0h+08h+6, 0C0h+38h+7
+; E1h values: block 3, colour mode, background and palette.
+COLTAB: DB 40h+00h+0, 40h+00h+1, 40h+00h+2, 40h+00h+3
+        DB 40h+00h+4, 40h+00h+5, 40h+08h+6, 40h+38h+7
         DB 0
 USE_C:  DB "C",0
 
-        IF $ > M_FONT
-        .ERROR the monitor code runs into the font
+        IF $ > M_FONT+0B3h*8
+        .ERROR the code runs into the glyph of B3h
         ENDIF
-        DS M_FONT-$, 0FFh
-        INCLUDE "font.asm"
+        DS M_FONT+0B3h*8-$, 0FFh
+        FONT_YOC
+        DS M_FONT+0C0h*8-$, 0FFh
+        FONT_KOI
         IF $ != 0
         .ERROR the monitor image is not 8 KB
         ENDIF

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Host CPU used by tarvel under Xvfb, idle at our monitor's prompt: the whole process and its emulator
-# and GUI threads at normal speed, beside a bare loop that wakes 1,000 times a second (bench/sleep_loop)
+# and GUI threads at normal speed, beside a bare loop that wakes 1,000 times a second (bench/sleepLoop)
 # measured over the same seconds, since what a wake-up costs depends on the host and on its load. Then
 # full speed (the fast-forward button clicked with xdotool). Screenshots of the status line of both.
 # Usage: scripts/measure-cpu.sh [build folder]   (default build/release; needs tarvel, rom/ in run/ and
-#        bench/sleep_loop)   TARVEL_MEASURE_SECONDS: the normal-speed span (default 30)
+#        bench/sleepLoop)   TARVEL_MEASURE_SECONDS: the normal-speed span (default 30)
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 run=$build/run
 seconds=${TARVEL_MEASURE_SECONDS:-30}
 out=${TARVEL_MEASURE_OUT:-$build}
-[ -x "$build/bench/sleep_loop" ] || { echo "no $build/bench/sleep_loop: build the sleep_loop target"; exit 1; }
+[ -x "$build/bench/sleepLoop" ] || { echo "no $build/bench/sleepLoop: build the sleepLoop target"; exit 1; }
 source "$(dirname "$0")/xvfb-session.sh"
 
 sleeper_pid=
@@ -35,7 +35,7 @@ percent() { awk -v d="$1" -v s="$2" 'BEGIN { printf "%.2f", d / s / 1e7 }'; }  #
 emu=$(thread_named "$tarvel_pid" emulator)
 gui=/proc/$tarvel_pid/task/$tarvel_pid
 [ -n "$emu" ] || emu=$gui  # a build that does not name its threads: the split below is then meaningless
-"$build/bench/sleep_loop" &
+"$build/bench/sleepLoop" &
 sleeper_pid=$!
 sleep 3  # the monitor reaches its prompt, the sleep loop settles
 

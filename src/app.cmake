@@ -11,7 +11,7 @@ if(TARVEL_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/appWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/appMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
-  target_link_libraries(tarvel_shell PUBLIC tarvel_emulator tarvel_ruzoz240 tarvel_config Qt6::Widgets)
+  target_link_libraries(tarvel_shell PUBLIC tarvel_emulator tarvel_machine tarvel_config Qt6::Widgets)
   # The window's icon, rendered from packaging/tarvel.svg: :/icons/tarvel-48.png and tarvel-128.png.
   qt_add_resources(tarvel_shell tarvel_icon PREFIX /icons BASE ${TARVEL_ICON_DIR}
                    FILES ${TARVEL_ICON_DIR}/tarvel-48.png ${TARVEL_ICON_DIR}/tarvel-128.png)
@@ -29,7 +29,7 @@ if(TARVEL_GUI)
     VERBATIM)
 
   add_executable(tarvel ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${version_cpp})
-  target_link_libraries(tarvel PRIVATE tarvel_shell tarvel_debug tarvel_debug_listener tarvel_z80_dis tarvel_resources)
+  target_link_libraries(tarvel PRIVATE tarvel_shell tarvel_debug tarvel_remote tarvel_z80_dis tarvel_resources)
   add_dependencies(tarvel tarvel_version)
   set_target_properties(tarvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVEL_RUN_DIR})
   # Building tarvel alone still lays out a run folder that starts: the ROM images and a blank drive B.

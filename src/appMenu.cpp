@@ -80,9 +80,9 @@ void MainWindow::installFileChoosers() {
 QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   QString folder;  // where the dialogs start: beside drive B's file, or C's
-  std::array<ruzoz240::Machine::DriveState, 2> drives;
+  std::array<machine::Machine::DriveState, 2> drives;
   for (int drive = 0; drive < 2; ++drive) {
-    const auto& state = drives[static_cast<size_t>(drive)] = machine_.Drive(drive);
+    const auto& state = drives[static_cast<size_t>(drive)] = machine.Drive(drive);
     QString text =
         QString("%1: %2")
             .arg(driveLetter(drive))
@@ -125,12 +125,12 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   connect(menu->addAction("Paste text\tShift+Ins"), &QAction::triggered, this, [this] { Paste(); });
   menu->addSeparator();
 
-  QMenu* zoom = menu->addMenu("Zoom");
-  auto* zooms = new QActionGroup(zoom);
+  QMenu* theZoom = menu->addMenu("Zoom");
+  auto* zooms = new QActionGroup(theZoom);
   for (int z = 1; z <= kMaxZoom; ++z) {
-    QAction* a = zoom->addAction(QString("%1×").arg(z));
+    QAction* a = theZoom->addAction(QString("%1×").arg(z));
     a->setCheckable(true);
-    a->setChecked(z == zoom_);
+    a->setChecked(z == zoom);
     zooms->addAction(a);
     connect(a, &QAction::triggered, this, [this, z] { SetZoom(z); });
   }
@@ -151,7 +151,7 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The picture's menu: on the display and the area around it, not on the toolbar or the status line.
-  if (!centre_->geometry().contains(event->pos())) return;
+  if (!centre->geometry().contains(event->pos())) return;
   QMenu* menu = NewContextMenu(this);
   // Gone once it closes; an action that opens a dialog runs before the deletion takes place.
   connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
@@ -177,25 +177,25 @@ void MainWindow::insertChosen(const QString& file, const QPoint& at) {
 }
 
 void MainWindow::InsertDisk(int drive, const QString& file) {
-  const common::Error err = machine_.InsertFloppy(drive, localPath(file));
+  const common::Error err = machine.InsertFloppy(drive, localPath(file));
   report(err, QString("Inserted %1 into %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
 }
 
 void MainWindow::SaveDiskAs(int drive, const QString& file) {
-  const common::Error err = machine_.SaveFloppyAs(drive, localPath(file));
+  const common::Error err = machine.SaveFloppyAs(drive, localPath(file));
   report(err, QString("Saved %1: to %2").arg(driveLetter(drive)).arg(ShownName(localPath(file))));
   if (!err) remember(file);
 }
 
 void MainWindow::NewBlankDisk(int drive, const QString& file) {
-  const common::Error err = machine_.NewBlankFloppy(drive, localPath(file));
+  const common::Error err = machine.NewBlankFloppy(drive, localPath(file));
   report(err, QString("New blank disk %1 in %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
 }
 
 QStringList MainWindow::RecentImages() const {
-  return settings_->value("recentImages").toStringList();
+  return settings->value("recentImages").toStringList();
 }
 
 void MainWindow::remember(const QString& file) {
@@ -205,7 +205,7 @@ void MainWindow::remember(const QString& file) {
   list.removeAll(path);
   list.prepend(path);
   while (list.size() > kRecentImages) list.removeLast();
-  settings_->setValue("recentImages", list);
+  settings->setValue("recentImages", list);
 }
 
 void MainWindow::Paste() {
@@ -214,18 +214,18 @@ void MainWindow::Paste() {
 
 void MainWindow::PasteText(const QString& text) {
   const std::u32string chars = text.toStdU32String();
-  const size_t taken = machine_.With([&](ruzoz240::ComputerType& c) { return c.PutText(chars); });
-  shared_.waker.Wake();
+  const size_t taken = machine.With([&](ruzoz240::ComputerType& c) { return c.PutText(chars); });
+  shared.waker.Wake();
   if (taken < chars.size()) {
     overlay()->Show(QString("The key queue is full: %1 of %2 characters pasted").arg(taken).arg(chars.size()));
   }
 }
 
 QString MainWindow::SaveScreenshot() {
-  ruzoz240::Frame frame;
-  machine_.With([&](ruzoz240::ComputerType& c) { ruzoz240::CaptureFrame(c, frame); });
+  ruzoz240::Frame theFrame;
+  machine.With([&](ruzoz240::ComputerType& c) { ruzoz240::CaptureFrame(c, theFrame); });
   QImage image(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32);
-  ruzoz240::RenderFrame(frame, reinterpret_cast<uint32_t*>(image.bits()));
+  ruzoz240::RenderFrame(theFrame, reinterpret_cast<uint32_t*>(image.bits()));
 
   const QDir folder(screenshotFolder());
   const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");

@@ -64,7 +64,7 @@ int FitZoom(QSize area) {
   return std::max(1, std::min(area.width(), area.height()) / ruzoz240::kRasterSize);
 }
 
-Overlay::Overlay(QWidget* parent) : QLabel(parent), hold_(new QTimer(this)), fade_(new QVariantAnimation(this)) {
+Overlay::Overlay(QWidget* parent) : QLabel(parent), hold(new QTimer(this)), fade(new QVariantAnimation(this)) {
   setObjectName("overlay");
   setStyleSheet(
       "QLabel#overlay { background: rgba(0, 0, 0, 190); color: white; padding: 6px 10px; "
@@ -73,33 +73,33 @@ Overlay::Overlay(QWidget* parent) : QLabel(parent), hold_(new QTimer(this)), fad
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* opacity = new QGraphicsOpacityEffect(this);
   setGraphicsEffect(opacity);
-  hold_->setSingleShot(true);
-  connect(hold_, &QTimer::timeout, this, [this] { fade_->start(); });
-  fade_->setStartValue(1.0);
-  fade_->setEndValue(0.0);
-  fade_->setDuration(kMessageFadeMs);
-  connect(fade_, &QVariantAnimation::valueChanged, this,
+  hold->setSingleShot(true);
+  connect(hold, &QTimer::timeout, this, [this] { fade->start(); });
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  fade->setDuration(kMessageFadeMs);
+  connect(fade, &QVariantAnimation::valueChanged, this,
           [opacity](const QVariant& v) { opacity->setOpacity(v.toDouble()); });
-  connect(fade_, &QVariantAnimation::finished, this, [this] { hide(); });
+  connect(fade, &QVariantAnimation::finished, this, [this] { hide(); });
   hide();
 }
 
-void Overlay::Show(const QString& text, bool sticky) {
-  hold_->stop();
-  fade_->stop();
+void Overlay::Show(const QString& text, bool theSticky) {
+  hold->stop();
+  fade->stop();
   static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(1.0);
   setText(text);
-  sticky_ = sticky;
+  sticky = theSticky;
   Place();
   show();
   raise();
-  if (!sticky) hold_->start(kMessageMs);
+  if (!theSticky) hold->start(kMessageMs);
 }
 
 void Overlay::Clear() {
-  hold_->stop();
-  fade_->stop();
-  sticky_ = false;
+  hold->stop();
+  fade->stop();
+  sticky = false;
   hide();
 }
 
@@ -116,17 +116,17 @@ Display::Display(QWidget* parent)
     // 0xAARRGGBB words as the renderer writes them; every pixel is opaque, so the opaque format paints
     // without blending.
     : QWidget(parent),
-      image_(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32),
+      image(ruzoz240::kRasterSize, ruzoz240::kRasterSize, QImage::Format_RGB32),
       overlay_(new Overlay(this)) {
-  image_.fill(QColor(0xEE, 0xEE, 0xEE));
+  image.fill(QColor(0xEE, 0xEE, 0xEE));
   setFixedSize(ruzoz240::kRasterSize, ruzoz240::kRasterSize);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Display::SetZoom(int zoom) {
-  zoom_ = std::max(1, zoom);
-  setFixedSize(ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_);
+void Display::SetZoom(int theZoom) {
+  zoom = std::max(1, theZoom);
+  setFixedSize(ruzoz240::kRasterSize * zoom, ruzoz240::kRasterSize * zoom);
   overlay_->Place();
   update();
 }
@@ -138,24 +138,24 @@ void Display::paintEvent(QPaintEvent* event) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (const QRect& r : event->region()) {
     // Only what needs painting: the raster pixels under r, drawn where they go at this zoom.
-    const QRect source(QPoint(r.left() / zoom_, r.top() / zoom_), QPoint(r.right() / zoom_, r.bottom() / zoom_));
-    painter.drawImage(QRect(source.topLeft() * zoom_, source.size() * zoom_), image_, source);
+    const QRect source(QPoint(r.left() / zoom, r.top() / zoom), QPoint(r.right() / zoom, r.bottom() / zoom));
+    painter.drawImage(QRect(source.topLeft() * zoom, source.size() * zoom), image, source);
   }
 }
 
 void Display::UpdateRows(int top, int count) {
-  update(QRect(0, top * zoom_, width(), count * zoom_));
+  update(QRect(0, top * zoom, width(), count * zoom));
 }
 
-MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-                       Programs programs, QSettings* settings)
-    : machine_(machine),
-      config_(config),
-      shared_(shared),
-      programs_(std::move(programs)),
-      settings_(settings),
-      meter_(shared, nanotime::Now()) {
-  if (!settings_) settings_ = ownSettings_ = new QSettings("tarvel", "tarvel", this);
+MainWindow::MainWindow(machine::Machine& theMachine, const config::TarvelConfig& theConfig, emulator::Shared& theShared,
+                       Programs thePrograms, QSettings* theSettings)
+    : machine(theMachine),
+      config(theConfig),
+      shared(theShared),
+      programs(std::move(thePrograms)),
+      settings(theSettings),
+      meter(theShared, nanotime::Now()) {
+  if (!settings) settings = ownSettings = new QSettings("tarvel", "tarvel", this);
   showError = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, "Error", text); };
   showSettings = [](QWidget* dialog) { dialog->show(); };
   installFileChoosers();
@@ -168,35 +168,35 @@ MainWindow::MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& c
   setWindowIcon(icon);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
-  addShortcuts(this, machine_);
+  addShortcuts(this, machine);
 
-  const auto [width, height] = machine_.With([](ruzoz240::ComputerType& c) {
+  const auto [width, height] = machine.With([](ruzoz240::ComputerType& c) {
     return std::pair{c.ScreenWidth(), c.ScreenHeight()};
   });
   label_ = new QLabel(QString("Screen size: %1x%2").arg(width).arg(height), this);
   label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
 
   display_ = new Display(this);
-  centre_ = new QWidget(this);
-  auto* centreLayout = new QHBoxLayout(centre_);
+  centre = new QWidget(this);
+  auto* centreLayout = new QHBoxLayout(centre);
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->addWidget(display_, 0, Qt::AlignCenter);
 
   resize(kWindowSize, kWindowSize);
 
-  toolbar_ = newToolbar(*this, machine_, shared_, programs_);
+  toolbar_ = newToolbar(*this, machine, shared, programs);
 
   auto* stack = new QVBoxLayout(this);
   stack->addWidget(toolbar_);
-  stack->addWidget(centre_, 1);
+  stack->addWidget(centre, 1);
   stack->addWidget(label_);
-  margins_ = stack->contentsMargins();
-  QPalette black = centre_->palette();
+  margins = stack->contentsMargins();
+  QPalette black = centre->palette();
   black.setColor(QPalette::Window, Qt::black);
-  centre_->setPalette(black);
+  centre->setPalette(black);
 
-  SetZoom(settings_->value("zoom", 1).toInt());
-  if (settings_->value("fullScreen", false).toBool()) setWindowState(windowState() | Qt::WindowFullScreen);
+  SetZoom(settings->value("zoom", 1).toInt());
+  if (settings->value("fullScreen", false).toBool()) setWindowState(windowState() | Qt::WindowFullScreen);
 
   paint(false);  // the first picture, before the screen loop's first frame
 }
@@ -205,20 +205,20 @@ MainWindow::~MainWindow() = default;
 
 ScreenWatch::Job ScreenWatch::Next(const ruzoz240::ComputerType& computer) {
   Job job;
-  job.measure = ++frame_ % emulator::kFramesPerMeasurement == 0;
+  job.measure = ++frame % emulator::kFramesPerMeasurement == 0;
   const auto& vram = computer.VideoBlock().memory;
   const ruzoz240::VideoRegs regs = computer.VideoRegisters();
   // Comparing the 16 KB costs about a microsecond; copying is needed only when they differ.
-  if (!seenValid_ || regs != seen_.Regs() || vram != seen_.vram) {
-    ruzoz240::CaptureFrame(computer, seen_);
-    seenValid_ = true;
+  if (!seenValid || regs != seen.Regs() || vram != seen.vram) {
+    ruzoz240::CaptureFrame(computer, seen);
+    seenValid = true;
     job.draw = true;
   }
   return job;
 }
 
 void MainWindow::StartScreenLoop() {
-  meter_.Restart(machine_.With([this](ruzoz240::ComputerType&) { return countsTime(); }));
+  meter.Restart(machine.With([this](ruzoz240::ComputerType&) { return countsTime(); }));
 }
 
 void MainWindow::ScreenFrame(bool measure) {
@@ -226,20 +226,20 @@ void MainWindow::ScreenFrame(bool measure) {
 }
 
 void MainWindow::RequestFrame(bool measure) {
-  if (measure) measureDue_ = true;
-  if (framePosted_.exchange(true)) return;
+  if (measure) measureDue = true;
+  if (framePosted.exchange(true)) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        framePosted_ = false;
-        paint(measureDue_.exchange(false));
+        framePosted = false;
+        paint(measureDue.exchange(false));
       },
       Qt::QueuedConnection);
 }
 
 int64_t MainWindow::countsTime() const {
   // Before the emulator loop's first batch there is no batch time yet.
-  const int64_t t = shared_.batchTime.load(std::memory_order_relaxed);
+  const int64_t t = shared.batchTime.load(std::memory_order_relaxed);
   return t != 0 ? t : nanotime::Now();
 }
 
@@ -248,40 +248,40 @@ void MainWindow::paint(bool measure) {
   uint64_t cycles = 0, timerTicks = 0;
   int64_t at = 0;
   std::string_view debugger;
-  machine_.With([&](ruzoz240::ComputerType& c) {
-    ruzoz240::CaptureFrame(c, frame_);
+  machine.With([&](ruzoz240::ComputerType& c) {
+    ruzoz240::CaptureFrame(c, frame);
     if (measure) {
       // The counts and the time they stand for, all from the same moment between two batches.
       cycles = c.Cycles();
-      timerTicks = shared_.timerTicks.load();
+      timerTicks = shared.timerTicks.load();
       at = countsTime();
       width = c.ScreenWidth();
       height = c.ScreenHeight();
-      debugger = c.DebuggerState();  // a fixed text, safe to keep after the lock
+      debugger = machine.Debugger().State();  // a fixed text, safe to keep after the lock
     }
   });
   // Only the rows that changed are rendered and repainted: most frames change none (the machine waits
   // for a key) or a few (the blinking cursor, a typed character), and painting is most of a frame's cost.
   auto* raster = reinterpret_cast<uint32_t*>(display_->Image().bits());
-  if (!shownValid_) {
-    ruzoz240::RenderFrame(frame_, raster);
+  if (!shownValid) {
+    ruzoz240::RenderFrame(frame, raster);
     display_->update();
-    shown_ = frame_;
-    shownValid_ = true;
-  } else if (const auto rows = ruzoz240::ChangedRows(shown_, frame_); rows.any()) {
+    shown = frame;
+    shownValid = true;
+  } else if (const auto rows = ruzoz240::ChangedRows(shown, frame); rows.any()) {
     for (int y = 0; y < ruzoz240::kScreenHeight; ++y) {
       if (!rows[static_cast<size_t>(y)]) continue;
       const int first = y;
       while (y + 1 < ruzoz240::kScreenHeight && rows[static_cast<size_t>(y + 1)]) ++y;
-      ruzoz240::RenderRows(frame_, raster, first, y + 1);
+      ruzoz240::RenderRows(frame, raster, first, y + 1);
       display_->UpdateRows(2 * first, 2 * (y + 1 - first));  // each machine row is two raster rows
     }
-    shown_ = frame_;
+    shown = frame;
   }
   if (measure) {
-    meter_.Measure(at, cycles, timerTicks);
+    meter.Measure(at, cycles, timerTicks);
     label_->setText(
-        QString::fromStdString(emulator::formatLabel(width, height, meter_.Freq(), meter_.FreqTim(), debugger)));
+        QString::fromStdString(emulator::formatLabel(width, height, meter.Freq(), meter.FreqTim(), debugger)));
   }
 }
 
@@ -311,8 +311,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   // their events share a timestamp, so dropping "repeats" would lose the second letter of a fast "ll".
   const std::string_view name = KeyName(event->key(), event->modifiers());
   if (!name.empty()) {
-    machine_.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
-    shared_.waker.Wake();
+    machine.With([&](ruzoz240::ComputerType& c) { c.PutKey(name); });
+    shared.waker.Wake();
     return;
   }
   // Control characters come only through the named keys and the Ctrl shortcuts.
@@ -322,8 +322,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const auto rune = static_cast<char32_t>(text[0]);
-  machine_.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
-  shared_.waker.Wake();
+  machine.With([&](ruzoz240::ComputerType& c) { c.PutRune(rune); });
+  shared.waker.Wake();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -339,18 +339,18 @@ void MainWindow::ShowAsRemembered() {
   }
 }
 
-void MainWindow::SetZoom(int zoom) {
-  zoom_ = std::clamp(zoom, 1, kMaxZoom);
-  settings_->setValue("zoom", zoom_);
+void MainWindow::SetZoom(int theZoom) {
+  zoom = std::clamp(theZoom, 1, kMaxZoom);
+  settings->setValue("zoom", zoom);
   if (isFullScreen()) return;  // full screen keeps its fit; the window gets this zoom back
-  setDisplayZoom(zoom_);
+  setDisplayZoom(zoom);
   // The window around the raster stays as at 1x: it grows by the raster's growth.
-  const int grow = ruzoz240::kRasterSize * (zoom_ - 1);
+  const int grow = ruzoz240::kRasterSize * (zoom - 1);
   resize(kWindowSize + grow, kWindowSize + grow);
 }
 
 void MainWindow::SetFullScreen(bool on) {
-  settings_->setValue("fullScreen", on);
+  settings->setValue("fullScreen", on);
   if (on == isFullScreen()) return;
   if (on) {
     showFullScreen();
@@ -378,10 +378,10 @@ int MainWindow::fullScreenZoom() const {
 
 // The layouts take the display's new size at once: the window's minimum size shrinks before a resize
 // asks for less, and the display is centred again before anything is drawn.
-void MainWindow::setDisplayZoom(int zoom) {
-  if (display_->Zoom() == zoom) return;
-  display_->SetZoom(zoom);
-  centre_->layout()->activate();
+void MainWindow::setDisplayZoom(int theZoom) {
+  if (display_->Zoom() == theZoom) return;
+  display_->SetZoom(theZoom);
+  centre->layout()->activate();
   layout()->activate();
 }
 
@@ -391,17 +391,17 @@ void MainWindow::applyScreenMode() {
   const bool full = isFullScreen();
   toolbar_->setVisible(!full);
   label_->setVisible(!full);
-  layout()->setContentsMargins(full ? QMargins() : margins_);
-  centre_->setAutoFillBackground(full);  // its palette's window colour is black
-  setDisplayZoom(full ? fullScreenZoom() : zoom_);
+  layout()->setContentsMargins(full ? QMargins() : margins);
+  centre->setAutoFillBackground(full);  // its palette's window colour is black
+  setDisplayZoom(full ? fullScreenZoom() : zoom);
 }
 
 bool MainWindow::Paused() const {
-  return shared_.paused.load();
+  return shared.paused.load();
 }
 
 void MainWindow::SetPaused(bool on) {
-  shared_.paused = on;
+  shared.paused = on;
   if (on) {
     overlay()->Show("Paused", true);
   } else if (overlay()->Sticky()) {
@@ -410,7 +410,7 @@ void MainWindow::SetPaused(bool on) {
 }
 
 void MainWindow::PowerCycle() {
-  machine_.With([this](ruzoz240::ComputerType& c) { c.PowerOn(programs_.serial); });
+  machine.With([this](ruzoz240::ComputerType& c) { c.PowerOn(programs.serial); });
 }
 
 void MainWindow::report(const common::Error& err, const QString& done) {
@@ -423,27 +423,27 @@ void MainWindow::report(const common::Error& err, const QString& done) {
 
 void MainWindow::SaveFloppy(int drive) {
   // The machine copies the sectors under its lock and writes the file outside it.
-  const std::string file = machine_.Drive(drive).file;
-  const common::Error err = machine_.SaveFloppy(drive);
+  const std::string file = machine.Drive(drive).file;
+  const common::Error err = machine.SaveFloppy(drive);
   report(err, QString("Saved %1: to %2").arg(QChar('B' + drive)).arg(ShownName(file)));
   if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::LoadFloppy(int drive) {
-  const std::string file = machine_.Drive(drive).file;
-  const common::Error err = machine_.LoadFloppy(drive);
+  const std::string file = machine.Drive(drive).file;
+  const common::Error err = machine.LoadFloppy(drive);
   report(err, QString("Loaded %1: from %2").arg(QChar('B' + drive)).arg(ShownName(file)));
   if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::OpenSettings() {
   // Each opening edits a fresh copy; neither button applies it or writes the file.
-  auto* dialog = new SettingsDialog(config_.Clone(), this);
+  auto* dialog = new SettingsDialog(config.Clone(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   showSettings(dialog);
 }
 
-void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine) {
+void addShortcuts(QWidget* canvas, machine::Machine& machine) {
   for (int letter = 'A'; letter <= 'Z'; ++letter) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(letter)), canvas);
     shortcut->setContext(Qt::WindowShortcut);
@@ -480,8 +480,7 @@ QToolButton* button(QWidget* parent, const QString& text, const QIcon& icon, con
 
 }  // namespace
 
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared,
-                    const Programs& programs) {
+QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Shared& shared, const Programs& programs) {
   auto* bar = new QWidget(&window);
   bar->setObjectName("toolbar");
   auto* row = new QHBoxLayout(bar);

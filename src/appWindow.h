@@ -18,7 +18,7 @@
 
 #include "config/config.h"
 #include "emulator.h"
-#include "ruzoz240/machine.h"
+#include "machine/machine.h"
 #include "ruzoz240/video.h"
 
 class QMenu;
@@ -64,12 +64,12 @@ class ScreenWatch {
     bool Any() const { return draw || measure; }
   };
   Job Next(const ruzoz240::ComputerType& computer);
-  uint64_t Frames() const { return frame_; }
+  uint64_t Frames() const { return frame; }
 
  private:
-  uint64_t frame_ = 0;
-  ruzoz240::Frame seen_;  // the picture as of the last frame that drew
-  bool seenValid_ = false;
+  uint64_t frame = 0;
+  ruzoz240::Frame seen;  // the picture as of the last frame that drew
+  bool seenValid = false;
 };
 
 // A brief message over the display that fades away, or stays until replaced (a sticky one).
@@ -78,14 +78,14 @@ class Overlay : public QLabel {
   explicit Overlay(QWidget* parent);
   void Show(const QString& text, bool sticky = false);
   void Clear();
-  bool Sticky() const { return sticky_; }
+  bool Sticky() const { return sticky; }
   // Along the bottom of the display, whatever its size.
   void Place();
 
  private:
-  QTimer* hold_;
-  QVariantAnimation* fade_;
-  bool sticky_ = false;
+  QTimer* hold;
+  QVariantAnimation* fade;
+  bool sticky = false;
 };
 
 // The raster, painted from the machine's frame: the 512x512 image at 1x, each pixel repeated zoom x zoom
@@ -93,11 +93,11 @@ class Overlay : public QLabel {
 class Display : public QWidget {
  public:
   explicit Display(QWidget* parent = nullptr);
-  QImage& Image() { return image_; }
-  int Zoom() const { return zoom_; }
+  QImage& Image() { return image; }
+  int Zoom() const { return zoom; }
   void SetZoom(int zoom);
   Overlay* overlay() const { return overlay_; }
-  QSize sizeHint() const override { return {ruzoz240::kRasterSize * zoom_, ruzoz240::kRasterSize * zoom_}; }
+  QSize sizeHint() const override { return {ruzoz240::kRasterSize * zoom, ruzoz240::kRasterSize * zoom}; }
   // Repaints raster rows top .. top+count-1 (of the unzoomed raster) on the next paint.
   void UpdateRows(int top, int count);
 
@@ -105,16 +105,16 @@ class Display : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage image_;
-  int zoom_ = 1;
+  QImage image;
+  int zoom = 1;
   Overlay* overlay_;
 };
 
 class MainWindow : public QWidget {
  public:
   // `settings` keeps the zoom, full screen and the recent images between runs.
-  MainWindow(ruzoz240::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared,
-             Programs programs, QSettings* settings = nullptr);
+  MainWindow(machine::Machine& machine, const config::TarvelConfig& config, emulator::Shared& shared, Programs programs,
+             QSettings* settings = nullptr);
   ~MainWindow() override;
 
   Display* display() const { return display_; }
@@ -159,7 +159,7 @@ class MainWindow : public QWidget {
   QStringList RecentImages() const;
   void PasteText(const QString& text);
   void Paste();  // the clipboard's text
-  int Zoom() const { return zoom_; }
+  int Zoom() const { return zoom; }
   void SetZoom(int zoom);  // 1..kMaxZoom, the window grows or shrinks to fit
   void SetFullScreen(bool on);
   // Writes the machine's screen as a 512x512 PNG; gives its path, or empty after showing the error.
@@ -198,33 +198,33 @@ class MainWindow : public QWidget {
   // The file dialogs, the drive menu and the pictures folder of a real session.
   void installFileChoosers();
 
-  ruzoz240::Machine& machine_;
-  const config::TarvelConfig& config_;
-  emulator::Shared& shared_;
-  Programs programs_;
-  QSettings* settings_;
-  QSettings* ownSettings_ = nullptr;
+  machine::Machine& machine;
+  const config::TarvelConfig& config;
+  emulator::Shared& shared;
+  Programs programs;
+  QSettings* settings;
+  QSettings* ownSettings = nullptr;
   Display* display_ = nullptr;
-  QWidget* centre_ = nullptr;
+  QWidget* centre = nullptr;
   QLabel* label_ = nullptr;
   QWidget* toolbar_ = nullptr;
-  std::atomic<bool> framePosted_{false};  // a RequestFrame waits for the GUI thread
-  std::atomic<bool> measureDue_{false};
-  emulator::Meter meter_;
-  ruzoz240::Frame frame_;
-  ruzoz240::Frame shown_;  // what the raster shows now
-  bool shownValid_ = false;
-  int zoom_ = 1;  // the zoom in a window; full screen takes what fits
-  QMargins margins_;
+  std::atomic<bool> framePosted{false};  // a RequestFrame waits for the GUI thread
+  std::atomic<bool> measureDue{false};
+  emulator::Meter meter;
+  ruzoz240::Frame frame;
+  ruzoz240::Frame shown;  // what the raster shows now
+  bool shownValid = false;
+  int zoom = 1;  // the zoom in a window; full screen takes what fits
+  QMargins margins;
 };
 
 // How a drive's file is named in messages and menus.
 QString ShownName(const std::string& file);
 
 // The control-key shortcuts Ctrl+A .. Ctrl+Z on the window, each delivering 01h .. 1Ah.
-void addShortcuts(QWidget* canvas, ruzoz240::Machine& machine);
+void addShortcuts(QWidget* canvas, machine::Machine& machine);
 
 // The row of controls at the top of the window.
-QWidget* newToolbar(MainWindow& window, ruzoz240::Machine& machine, emulator::Shared& shared, const Programs& programs);
+QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Shared& shared, const Programs& programs);
 
 }  // namespace app

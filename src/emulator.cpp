@@ -14,17 +14,17 @@ Shared& SharedState() {
 }
 
 void Pacer::Start() {
-  shared_.cpuClkPeriod.store(kInitialCpuClkPeriod);
-  shared_.timerClkPeriod.store(kInitialTimerClkPeriod);
-  cpuT_ = tmrT_ = clock_();
-  cpuTicks_ = 0;
-  nextTick_ = 0;
-  shared_.batchTime.store(cpuT_, std::memory_order_relaxed);
+  shared.cpuClkPeriod.store(kInitialCpuClkPeriod);
+  shared.timerClkPeriod.store(kInitialTimerClkPeriod);
+  cpuT = tmrT = clock();
+  cpuTicks = 0;
+  nextTick = 0;
+  shared.batchTime.store(cpuT, std::memory_order_relaxed);
 }
 
 void Pacer::capLag(int64_t now) {
-  cpuT_ = std::max(cpuT_, now - kMaxCatchUpNs);
-  tmrT_ = std::max(tmrT_, now - kMaxCatchUpNs);
+  cpuT = std::max(cpuT, now - kMaxCatchUpNs);
+  tmrT = std::max(tmrT, now - kMaxCatchUpNs);
 }
 
 double Rate(uint64_t count, double periodMs) {
@@ -48,22 +48,22 @@ void AdjustPeriods(Shared& shared, double freq, double freqTim) {
 }
 
 void Meter::Measure(int64_t now, uint64_t cycles) {
-  Measure(now, cycles, shared_.timerTicks.load());
+  Measure(now, cycles, shared.timerTicks.load());
 }
 
 void Meter::Measure(int64_t now, uint64_t cycles, uint64_t timerTicks) {
-  const double period = static_cast<double>(now - timeStart_) / 1'000'000;
+  const double period = static_cast<double>(now - timeStart) / 1'000'000;
   // After a processor reset the count starts again from 0; count from there rather than taking the
   // wrapped difference as an enormous rate.
-  const uint64_t ran = cycles >= pre_ ? cycles - pre_ : cycles;
-  freq_ = Rate(ran, period);
-  freqTim_ = Rate(timerTicks - preTim_, period);
-  if (!shared_.paused.load()) AdjustPeriods(shared_, freq_, freqTim_);
-  LOG_D("Cpu clk period: {}, Timer clock period: {}, period: {:1.3f}", shared_.cpuClkPeriod.load(),
-        shared_.timerClkPeriod.load(), period);
-  pre_ = cycles;
-  preTim_ = timerTicks;
-  timeStart_ = now;
+  const uint64_t ran = cycles >= pre ? cycles - pre : cycles;
+  freq = Rate(ran, period);
+  freqTim = Rate(timerTicks - preTim, period);
+  if (!shared.paused.load()) AdjustPeriods(shared, freq, freqTim);
+  LOG_D("Cpu clk period: {}, Timer clock period: {}, period: {:1.3f}", shared.cpuClkPeriod.load(),
+        shared.timerClkPeriod.load(), period);
+  pre = cycles;
+  preTim = timerTicks;
+  timeStart = now;
 }
 
 std::string formatLabel(int screenWidth, int screenHeight, double freq, double freqTim,

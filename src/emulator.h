@@ -63,22 +63,22 @@ class Waker {
   // Any thread: the sleep under way, or else the next one, ends now.
   void Wake() {
     {
-      std::lock_guard guard(mutex_);
-      woken_ = true;
+      std::lock_guard guard(mutex);
+      woken = true;
     }
-    cv_.notify_one();
+    cv.notify_one();
   }
   // Sleeps for `ns` nanoseconds, or until woken or stopped; true when woken.
   bool SleepFor(std::stop_token stop, int64_t ns) {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, stop, std::chrono::nanoseconds(ns), [this] { return woken_; });
-    return std::exchange(woken_, false);
+    std::unique_lock lock(mutex);
+    cv.wait_for(lock, stop, std::chrono::nanoseconds(ns), [this] { return woken; });
+    return std::exchange(woken, false);
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable_any cv_;
-  bool woken_ = false;
+  std::mutex mutex;
+  std::condition_variable_any cv;
+  bool woken = false;
 };
 
 // Values shared by the emulator loop, the screen loop and the toolbar.
@@ -108,8 +108,8 @@ using BreakpointNotice = std::function<void(uint16_t value, uint8_t kind)>;
 // TimerClk() and Reset(); a TimerClks(n) that gives n clocks at once is used when it has one.
 class Pacer {
  public:
-  Pacer(Shared& shared, Clock clock, BreakpointNotice notice = {})
-      : shared_(shared), clock_(std::move(clock)), notice_(std::move(notice)) {}
+  Pacer(Shared& theShared, Clock theClock, BreakpointNotice theNotice = {})
+      : shared(theShared), clock(std::move(theClock)), notice(std::move(theNotice)) {}
 
   // The loop's start: the initial periods, both time lines at the current time, no ticks taken.
   void Start();
@@ -121,43 +121,43 @@ class Pacer {
   template <class Target>
   bool RunBatch(Target& target);
 
-  uint64_t CpuTicks() const { return cpuTicks_; }
-  Waker& LoopWaker() { return shared_.waker; }
-  uint64_t NextTick() const { return nextTick_; }
+  uint64_t CpuTicks() const { return cpuTicks; }
+  Waker& LoopWaker() { return shared.waker; }
+  uint64_t NextTick() const { return nextTick; }
 
  private:
   // One instruction on the current tick; false when a breakpoint stopped the machine.
   template <class Target>
   bool instruction(Target& target) {
     const auto r = target.Do();
-    nextTick_ += r.tstates;
+    nextTick += r.tstates;
     const bool hit = r.value != 0 || r.kind != 0;
-    if (hit && notice_) notice_(r.value, r.kind);
+    if (hit && notice) notice(r.value, r.kind);
     return !hit;
   }
   // The timer clocks due at or before t, given in one run.
   template <class Target>
   void timerUntil(Target& target, int64_t t, int64_t tmrStep) {
     uint32_t n = 0;
-    for (; tmrT_ + tmrStep <= t; tmrT_ += tmrStep) ++n;
+    for (; tmrT + tmrStep <= t; tmrT += tmrStep) ++n;
     if (n == 0) return;
     if constexpr (requires { target.TimerClks(n); }) {
       target.TimerClks(n);
     } else {
       for (uint32_t i = 0; i < n; ++i) target.TimerClk();
     }
-    batchTimerTicks_ += n;
+    batchTimerTicks += n;
   }
   // The batch's timer clocks reach the shared count in one addition when the batch ends.
   void publishTimerTicks() {
-    if (batchTimerTicks_ == 0) return;
-    shared_.timerTicks.fetch_add(batchTimerTicks_, std::memory_order_relaxed);
-    batchTimerTicks_ = 0;
+    if (batchTimerTicks == 0) return;
+    shared.timerTicks.fetch_add(batchTimerTicks, std::memory_order_relaxed);
+    batchTimerTicks = 0;
   }
-  bool resetRequested() const { return shared_.needReset.load(std::memory_order_relaxed); }
+  bool resetRequested() const { return shared.needReset.load(std::memory_order_relaxed); }
   template <class Target>
   void serveReset(Target& target) {
-    if (resetRequested() && shared_.needReset.exchange(false)) target.Reset();
+    if (resetRequested() && shared.needReset.exchange(false)) target.Reset();
   }
   template <class Target>
   void runNormal(Target& target, int64_t now);
@@ -165,78 +165,78 @@ class Pacer {
   bool runFullSpeed(Target& target, int64_t now);
   void capLag(int64_t now);
 
-  Shared& shared_;
-  Clock clock_;
-  BreakpointNotice notice_;
-  int64_t cpuT_ = 0;  // when the last processor tick fell due
-  int64_t tmrT_ = 0;  // when the last timer clock fell due
-  uint64_t cpuTicks_ = 0;
-  uint64_t nextTick_ = 0;
-  uint64_t batchTimerTicks_ = 0;
+  Shared& shared;
+  Clock clock;
+  BreakpointNotice notice;
+  int64_t cpuT = 0;  // when the last processor tick fell due
+  int64_t tmrT = 0;  // when the last timer clock fell due
+  uint64_t cpuTicks = 0;
+  uint64_t nextTick = 0;
+  uint64_t batchTimerTicks = 0;
 };
 
 template <class Target>
 bool Pacer::RunBatch(Target& target) {
-  const int64_t now = clock_();
-  if (shared_.paused.load(std::memory_order_relaxed)) {
+  const int64_t now = clock();
+  if (shared.paused.load(std::memory_order_relaxed)) {
     // Nothing falls due while paused, so nothing is owed when the pause ends.
-    cpuT_ = tmrT_ = now;
+    cpuT = tmrT = now;
     serveReset(target);
-    shared_.batchTime.store(now, std::memory_order_relaxed);
+    shared.batchTime.store(now, std::memory_order_relaxed);
     return false;
   }
   capLag(now);
   bool more = false;
-  if (shared_.fullSpeed.load(std::memory_order_relaxed)) {
+  if (shared.fullSpeed.load(std::memory_order_relaxed)) {
     more = runFullSpeed(target, now);
   } else {
     runNormal(target, now);
   }
   publishTimerTicks();
-  shared_.batchTime.store(cpuT_, std::memory_order_relaxed);
+  shared.batchTime.store(cpuT, std::memory_order_relaxed);
   return more;
 }
 
 template <class Target>
 void Pacer::runNormal(Target& target, int64_t now) {
-  const int64_t cpuStep = shared_.cpuClkPeriod.load(std::memory_order_relaxed) + kCpuTickCostNs;
-  const int64_t tmrStep = shared_.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
+  const int64_t cpuStep = shared.cpuClkPeriod.load(std::memory_order_relaxed) + kCpuTickCostNs;
+  const int64_t tmrStep = shared.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
   // Full speed counts a tick per instruction, tens of millions a second, and leaves nextTick behind;
   // back at normal speed the instructions run on consecutive ticks until it catches up. Like a stall,
   // that lead is not repaid beyond kMaxCatchUpNs worth of ticks.
   const auto maxLead = static_cast<uint64_t>(kMaxCatchUpNs / cpuStep);
-  if (cpuTicks_ > nextTick_ + maxLead) cpuTicks_ = nextTick_ + maxLead;
+  if (cpuTicks > nextTick + maxLead) cpuTicks = nextTick + maxLead;
   for (;;) {
     // Ticks from here to the next instruction: up to nextTick, or the very next one while the lead lasts.
-    const uint64_t ahead = nextTick_ > cpuTicks_ ? nextTick_ - cpuTicks_ : 1;
+    const uint64_t ahead = nextTick > cpuTicks ? nextTick - cpuTicks : 1;
     if (resetRequested()) [[unlikely]] {
       // A reset follows the next tick, whether that tick runs an instruction or idles.
-      if (cpuT_ + cpuStep > now) break;
-      cpuT_ += cpuStep;
-      timerUntil(target, cpuT_, tmrStep);  // a timer clock due with a tick goes first
-      ++cpuTicks_;
+      if (cpuT + cpuStep > now) break;
+      cpuT += cpuStep;
+      timerUntil(target, cpuT, tmrStep);  // a timer clock due with a tick goes first
+      ++cpuTicks;
       const bool on = ahead != 1 || instruction(target);
       serveReset(target);
       if (!on) return;
       continue;
     }
-    const int64_t due = cpuT_ + static_cast<int64_t>(ahead) * cpuStep;
+    const int64_t due = cpuT + static_cast<int64_t>(ahead) * cpuStep;
     if (due > now) break;
     timerUntil(target, due, tmrStep);
-    cpuT_ = due;
-    cpuTicks_ += ahead;
+    cpuT = due;
+    cpuTicks += ahead;
     if (!instruction(target)) return;  // the batch ends at a breakpoint hit
   }
   // The ticks left before now are idle ones; the timer clocks go on up to now.
-  const int64_t idle = std::max<int64_t>(0, (now - cpuT_) / cpuStep);
-  cpuTicks_ += static_cast<uint64_t>(idle);
-  cpuT_ += idle * cpuStep;
+  const int64_t idle = std::max<int64_t>(0, (now - cpuT) / cpuStep);
+  cpuTicks += static_cast<uint64_t>(idle);
+  cpuT += idle * cpuStep;
   timerUntil(target, now, tmrStep);
 }
 
 template <class Target>
 bool Pacer::runFullSpeed(Target& target, int64_t now) {
-  const int64_t tmrStep = shared_.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
+  const int64_t tmrStep = shared.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
   const int64_t end = now + kFullSpeedBatchNs;
   bool more = true;
   while (more) {
@@ -247,7 +247,7 @@ bool Pacer::runFullSpeed(Target& target, int64_t now) {
       ++ran;
       if ((r.value | r.kind) != 0 || r.tstates == 0 || resetRequested()) [[unlikely]] {
         const bool hit = r.value != 0 || r.kind != 0;
-        if (hit && notice_) notice_(r.value, r.kind);
+        if (hit && notice) notice(r.value, r.kind);
         serveReset(target);
         // A hit stops the batch; so does a step that ran nothing (the debugger holds the machine), which
         // would otherwise spin for the rest of the batch.
@@ -257,12 +257,12 @@ bool Pacer::runFullSpeed(Target& target, int64_t now) {
         }
       }
     }
-    cpuTicks_ += ran;
-    now = clock_();
+    cpuTicks += ran;
+    now = clock();
     if (now >= end) break;
   }
   timerUntil(target, now, tmrStep);
-  cpuT_ = now;  // full speed owes no processor ticks when it ends
+  cpuT = now;  // full speed owes no processor ticks when it ends
   return more;
 }
 
@@ -270,24 +270,24 @@ bool Pacer::runFullSpeed(Target& target, int64_t now) {
 // with a burst of frames; the next one comes a whole interval after the late one.
 class FrameClock {
  public:
-  explicit FrameClock(int64_t start) : next_(start + kFrameIntervalNs) {}
+  explicit FrameClock(int64_t start) : next(start + kFrameIntervalNs) {}
   // True when a frame has fallen due by `now`, which it then takes.
   bool Due(int64_t now) {
-    if (now < next_) return false;
-    next_ += kFrameIntervalNs;
-    if (next_ <= now) next_ = now + kFrameIntervalNs;
+    if (now < next) return false;
+    next += kFrameIntervalNs;
+    if (next <= now) next = now + kFrameIntervalNs;
     return true;
   }
 
  private:
-  int64_t next_;
+  int64_t next;
 };
 
 // Called by the emulator loop for each frame of the screen loop, with the machine lock held.
 using FrameCall = std::function<void()>;
 
 // The emulator loop: Start, then a batch under the lock every kWakeIntervalNs, or back to back at full
-// speed, until stopped. The machine lock is first come, first served (ruzoz240::MachineMutex), so at full
+// speed, until stopped. The machine lock is first come, first served (machine::MachineMutex), so at full
 // speed whoever asked for it during a batch has it before the next batch.
 //
 // The loop also keeps the screen loop's time: after the batch in which a frame falls due, still under
@@ -330,10 +330,10 @@ void AdjustPeriods(Shared& shared, double freq, double freqTim);
 // The screen loop's measurement state.
 class Meter {
  public:
-  Meter(Shared& shared, int64_t now) : shared_(shared), timeStart_(now) {}
+  Meter(Shared& theShared, int64_t now) : shared(theShared), timeStart(now) {}
 
   // The first interval starts now (when the screen loop starts).
-  void Restart(int64_t now) { timeStart_ = now; }
+  void Restart(int64_t now) { timeStart = now; }
 
   // Measures the rates since the last measurement, adjusts the periods, logs them and starts the next
   // interval. `cycles` is the computer's T-state count, `timerTicks` the shared count of timer clocks
@@ -342,16 +342,16 @@ class Meter {
   void Measure(int64_t now, uint64_t cycles);
   void Measure(int64_t now, uint64_t cycles, uint64_t timerTicks);
 
-  double Freq() const { return freq_; }
-  double FreqTim() const { return freqTim_; }
+  double Freq() const { return freq; }
+  double FreqTim() const { return freqTim; }
 
  private:
-  Shared& shared_;
-  uint64_t pre_ = 0;
-  uint64_t preTim_ = 0;
-  double freq_ = 0;
-  double freqTim_ = 0;
-  int64_t timeStart_;
+  Shared& shared;
+  uint64_t pre = 0;
+  uint64_t preTim = 0;
+  double freq = 0;
+  double freqTim = 0;
+  int64_t timeStart;
 };
 
 // The status line.

@@ -17,13 +17,14 @@
 #include "appWindow.h"
 #include "config/config.h"
 #include "debug/debuger.h"
-#include "debug/listener/listener.h"
 #include "emulator.h"
 #include "logger/logger.h"
+#include "machine/files.h"
+#include "machine/machine.h"
 #include "nanotime/nanotime.h"
+#include "remote/listener.h"
 #include "resources/resources.h"
 #include "ruzoz240/computer.h"
-#include "ruzoz240/machine.h"
 #include "version.h"
 #include "z80/dis/z80disasm.h"
 
@@ -51,12 +52,13 @@ int main(int argc, char** argv) {
   // debugger's threads are never stopped, so they must never see these destroyed on the way out.
   debug::Debugger& debugger = *debug::NewDebugger().release();
   // A ROM image that cannot be read, or is short, ends the process with status 1.
-  auto roms = ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile);
+  auto roms = machine::ReadRomImages(conf.MonitorFile, conf.CPMFile);
   if (!roms) {
     LOG_F("{}", roms.error().message());
     return 1;
   }
-  ruzoz240::Machine& machine = *new ruzoz240::Machine(ruzoz240::NewComputer(conf, debugger, *roms), debugger);
+  machine::Machine& machine =
+      *new machine::Machine(ruzoz240::NewComputer(*roms), debugger, {conf.FDC.FloppyB, conf.FDC.FloppyC});
 
   // The machine receives the built-in HEX text over its serial line like any other data.
   machine.With([](ruzoz240::ComputerType& c) { c.SetSerialBytes(resources::SerialBytes()); });
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
 
   // A step that stopped at a breakpoint is told to the remote client; the loop holds the machine lock.
   emulator::Pacer pacer(emulator::SharedState(), nanotime::Now, [&machine](uint16_t value, uint8_t kind) {
-    debug::listener::BreakpointHit(machine.UnlockedComputer(), value, kind);
+    remote::BreakpointHit(machine.UnlockedComputer(), value, kind);
   });
   // The emulator thread keeps the screen loop's 20 ms frames too, and wakes the window only for a frame
   // that has something to draw or to measure.
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
 
   window.StartScreenLoop();
 
-  if (conf.Debugger.Enabled) debug::listener::SetupTcpHandler(conf, machine, disassembler);
+  if (conf.Debugger.Enabled) remote::SetupTcpHandler(conf, machine, disassembler);
 
   std::unique_ptr<QSocketNotifier> quitNotifier;
   if (pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) == 0) {

@@ -9,8 +9,8 @@
 
 namespace app {
 
-ValidatedEntry::ValidatedEntry(const QString& text, const QString& pattern, const QString& message, QWidget* parent)
-    : QWidget(parent), pattern_(pattern), entry_(new QLineEdit(text, this)), message_(new QLabel(message, this)) {
+ValidatedEntry::ValidatedEntry(const QString& text, const QString& thePattern, const QString& message, QWidget* parent)
+    : QWidget(parent), pattern(thePattern), entry_(new QLineEdit(text, this)), message_(new QLabel(message, this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(entry_);
@@ -21,7 +21,7 @@ ValidatedEntry::ValidatedEntry(const QString& text, const QString& pattern, cons
 }
 
 void ValidatedEntry::validate() {
-  valid_ = pattern_.match(entry_->text()).hasMatch();
+  valid_ = pattern.match(entry_->text()).hasMatch();
   entry_->setProperty("invalid", !valid_);
   entry_->setStyleSheet(valid_ ? QString() : QString("QLineEdit { border: 1px solid #c00000; }"));
   entry_->setToolTip(valid_ ? QString() : message_->text());
@@ -87,10 +87,11 @@ QWidget* settingsDialog(config::TarvelConfig& copy, QWidget* parent) {
   return content;
 }
 
-SettingsDialog::SettingsDialog(config::TarvelConfig copy, QWidget* parent) : QDialog(parent), copy_(std::move(copy)) {
+SettingsDialog::SettingsDialog(config::TarvelConfig theCopy, QWidget* parent)
+    : QDialog(parent), copy(std::move(theCopy)) {
   setWindowTitle("Tarvel settings");
   auto* column = new QVBoxLayout(this);
-  column->addWidget(settingsDialog(copy_, this), 1);
+  column->addWidget(settingsDialog(copy, this), 1);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton("Save", QDialogButtonBox::AcceptRole);
   buttons->addButton("Cancel", QDialogButtonBox::RejectRole);

@@ -28,7 +28,7 @@ class ValidatedEntry : public QWidget {
 
  private:
   void validate();
-  QRegularExpression pattern_;
+  QRegularExpression pattern;
   QLineEdit* entry_;
   QLabel* message_;
   bool valid_ = true;
@@ -41,10 +41,10 @@ QWidget* settingsDialog(config::TarvelConfig& copy, QWidget* parent = nullptr);
 class SettingsDialog : public QDialog {
  public:
   SettingsDialog(config::TarvelConfig copy, QWidget* parent = nullptr);
-  const config::TarvelConfig& Copy() const { return copy_; }
+  const config::TarvelConfig& Copy() const { return copy; }
 
  private:
-  config::TarvelConfig copy_;
+  config::TarvelConfig copy;
 };
 
 }  // namespace app

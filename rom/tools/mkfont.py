@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Writes rom/font.asm from the glyph drawings below (run by hand after editing; the build uses the .asm).
 
-Each glyph is up to eight rows of five columns ('#' lit); rows 0-6 hold the letter body, row 7 the
-descender. The bytes are stored as the screen wants them: bit 0 is the leftmost pixel. The five columns
-land on bits 1..5, leaving a one-pixel gap on the left and two on the right.
+Each glyph is up to eight rows of five columns ('#' lit; a sixth column only where the glyph joins its
+neighbours, as the 7Fh block does); rows 0-6 hold the letter body, row 7 the descender. The console's
+cells are six pixels wide: the columns land on bits 0..5 of a row's byte, bit 0 the leftmost pixel, so a
+five-column glyph leaves its cell's right-hand column blank.
+
+font.asm holds four macros that the monitor places so that the glyph of code X starts at M_FONT + 8*X:
+FONT_ASCII for 20h-7Fh, FONT_KOI for C0h-FFh (KOI-8: small Cyrillic letters at C0h-DFh, capitals at
+E0h-FFh), FONT_YO and FONT_YOC for A3h and B3h (KOI-8 ё and Ё).
 """
 import sys
 
@@ -106,9 +111,9 @@ g('{', '...#.', '..#..', '..#..', '.#...', '..#..', '..#..', '...#.')
 g('|', '..#..', '..#..', '..#..', '..#..', '..#..', '..#..', '..#..')
 g('}', '.#...', '..#..', '..#..', '...#.', '..#..', '..#..', '.#...')
 g('~', '.....', '.#...', '#.#.#', '...#.')
-g('DEL', '#.#.#', '.#.#.', '#.#.#', '.#.#.', '#.#.#', '.#.#.', '#.#.#', '.#.#.')
+g('DEL', '#.#.#.', '.#.#.#', '#.#.#.', '.#.#.#', '#.#.#.', '.#.#.#', '#.#.#.', '.#.#.#')
 
-# The capital Cyrillic letters in the order of the KOI-7 Cyrillic set (codes 60h-7Fh there).
+# The capital Cyrillic letters in KOI-8's order (codes E0h-FFh; KOI-7 has them at 60h-7Fh).
 CYR = [
  ('Ю', '#..#.', '#.#.#', '#.#.#', '###.#', '#.#.#', '#.#.#', '#..#.'),
  ('А', '.###.', '#...#', '#...#', '#####', '#...#', '#...#', '#...#'),
@@ -120,7 +125,7 @@ CYR = [
  ('Г', '#####', '#....', '#....', '#....', '#....', '#....', '#....'),
  ('Х', '#...#', '#...#', '.#.#.', '..#..', '.#.#.', '#...#', '#...#'),
  ('И', '#...#', '#...#', '#..##', '#.#.#', '##..#', '#...#', '#...#'),
- ('Й', '.#.#.', '..#..', '#...#', '#..##', '#.#.#', '##..#', '#...#'),
+ ('Й', '.#.#.', '#.#.#', '#..##', '#.#.#', '##..#', '#...#', '#...#'),
  ('К', '#...#', '#..#.', '#.#..', '##...', '#.#..', '#..#.', '#...#'),
  ('Л', '..###', '.#..#', '.#..#', '.#..#', '.#..#', '.#..#', '#...#'),
  ('М', '#...#', '##.##', '#.#.#', '#.#.#', '#...#', '#...#', '#...#'),
@@ -144,31 +149,86 @@ CYR = [
  ('Ъ', '##...', '.#...', '.#...', '.###.', '.#..#', '.#..#', '.###.'),
 ]
 
+
+# The small Cyrillic letters in the same (KOI-8) order.
+CYRS = [
+ ('ю', '.....', '.....', '#..#.', '#.#.#', '###.#', '#.#.#', '#..#.'),
+ ('а', '.....', '.....', '.###.', '....#', '.####', '#...#', '.####'),
+ ('б', '..###', '.#...', '#....', '####.', '#...#', '#...#', '.###.'),
+ ('ц', '.....', '.....', '#..#.', '#..#.', '#..#.', '#..#.', '#####', '....#'),
+ ('д', '.....', '.....', '..##.', '.#.#.', '.#.#.', '.#.#.', '#####', '#...#'),
+ ('е', '.....', '.....', '.###.', '#...#', '#####', '#....', '.###.'),
+ ('ф', '.....', '..#..', '.###.', '#.#.#', '#.#.#', '.###.', '..#..', '..#..'),
+ ('г', '.....', '.....', '#####', '#....', '#....', '#....', '#....'),
+ ('х', '.....', '.....', '#...#', '.#.#.', '..#..', '.#.#.', '#...#'),
+ ('и', '.....', '.....', '#...#', '#..##', '#.#.#', '##..#', '#...#'),
+ ('й', '.#.#.', '..#..', '#...#', '#..##', '#.#.#', '##..#', '#...#'),
+ ('к', '.....', '.....', '#..#.', '#.#..', '##...', '#.#..', '#..#.'),
+ ('л', '.....', '.....', '..###', '.#..#', '.#..#', '.#..#', '#...#'),
+ ('м', '.....', '.....', '#...#', '##.##', '#.#.#', '#...#', '#...#'),
+ ('н', '.....', '.....', '#...#', '#...#', '#####', '#...#', '#...#'),
+ ('о', '.....', '.....', '.###.', '#...#', '#...#', '#...#', '.###.'),
+ ('п', '.....', '.....', '#####', '#...#', '#...#', '#...#', '#...#'),
+ ('я', '.....', '.....', '.####', '#...#', '.####', '.#..#', '#...#'),
+ ('р', '.....', '.....', '####.', '#...#', '#...#', '####.', '#....', '#....'),
+ ('с', '.....', '.....', '.###.', '#....', '#....', '#...#', '.###.'),
+ ('т', '.....', '.....', '#####', '..#..', '..#..', '..#..', '..#..'),
+ ('у', '.....', '.....', '#...#', '#...#', '#...#', '.####', '....#', '.###.'),
+ ('ж', '.....', '.....', '#.#.#', '#.#.#', '.###.', '#.#.#', '#.#.#'),
+ ('в', '.....', '.....', '####.', '#...#', '####.', '#...#', '####.'),
+ ('ь', '.....', '.....', '#....', '#....', '####.', '#...#', '####.'),
+ ('ы', '.....', '.....', '#...#', '#...#', '##..#', '#.#.#', '##..#'),
+ ('з', '.....', '.....', '.###.', '#...#', '..##.', '#...#', '.###.'),
+ ('ш', '.....', '.....', '#.#.#', '#.#.#', '#.#.#', '#.#.#', '#####'),
+ ('э', '.....', '.....', '.###.', '#...#', '..###', '#...#', '.###.'),
+ ('щ', '.....', '.....', '#.#.#', '#.#.#', '#.#.#', '#.#.#', '#####', '....#'),
+ ('ч', '.....', '.....', '#...#', '#...#', '.####', '....#', '....#'),
+ ('ъ', '.....', '.....', '##...', '.#...', '.###.', '.#..#', '.###.'),
+]
+YO = ('ё', '.#.#.', '.....', '.###.', '#...#', '#####', '#....', '.###.')
+YOC = ('Ё', '.#.#.', '#####', '#....', '####.', '#....', '#....', '#####')
+
+
 def rowbyte(r):
-    assert len(r) == 5, r
+    assert len(r) in (5, 6), r
     v = 0
     for i, c in enumerate(r):
         if c == '#':
-            v |= 1 << (1 + i)
+            v |= 1 << i
     return v
+
 
 def emit(out, name, rows):
     assert len(rows) <= 8, name
     rows = list(rows) + ['.....'] * (8 - len(rows))
     out.append(f'; {name}')
     for r in rows:
-        b = rowbyte(r)
-        art = ('.' + r + '..').replace('.', ' ').replace('#', '#')
-        out.append(f'        DB {b:03X}h ; |{art}|')
+        art = r.ljust(6, '.').replace('.', ' ')
+        out.append(f'        DB {rowbyte(r):03X}h ; |{art}|')
 
-out = ['; The console font: 128 glyphs of 8 bytes, one byte per pixel row, top row first, bit 0 the leftmost',
-       '; pixel. Glyphs 0-95 are the codes 20h-7Fh; glyphs 96-127 the Cyrillic capitals in KOI-7 order',
-       '; (shown for the codes C0h-DFh and E0h-FFh). Written by rom/tools/mkfont.py; edit the drawings there.']
+
+def macro(out, name, glyphs):
+    out.append(f'{name} MACRO')
+    for label, rows in glyphs:
+        emit(out, label, rows)
+    out.append('        ENDM')
+    out.append('')
+
+
+assert len(CYR) == 32 and len(CYRS) == 32
+out = ['; The console font: one glyph of 8 bytes for each code it draws, one byte per pixel row, top row',
+       '; first, bit 0 the leftmost of the cell\'s six pixels. The monitor places the macros so that the',
+       '; glyph of code X is at M_FONT + 8*X. Written by rom/tools/mkfont.py; edit the drawings there.',
+       '']
+ascii = []
 for code in range(0x20, 0x7F):
     ch = chr(code)
-    emit(out, f"{code:02X}h '{ch}'" if ch not in ';' else f'{code:02X}h', G[ch])
-emit(out, '7Fh', G['DEL'])
-for i, (name, *rows) in enumerate(CYR):
-    emit(out, f'{0x60 + i:02X}h (KOI-7) {name}', rows)
-assert len(CYR) == 32
-sys.stdout.write('\n'.join(out) + '\n')
+    ascii.append((f"{code:02X}h '{ch}'" if ch != ';' else f'{code:02X}h', G[ch]))
+ascii.append(('7Fh', G['DEL']))
+macro(out, 'FONT_ASCII', ascii)
+koi = [(f'{0xC0 + i:02X}h {name}', rows) for i, (name, *rows) in enumerate(CYRS)]
+koi += [(f'{0xE0 + i:02X}h {name}', rows) for i, (name, *rows) in enumerate(CYR)]
+macro(out, 'FONT_KOI', koi)
+macro(out, 'FONT_YO', [(f'A3h {YO[0]}', YO[1:])])
+macro(out, 'FONT_YOC', [(f'B3h {YOC[0]}', YOC[1:])])
+sys.stdout.write('\n'.join(out))

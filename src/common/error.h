@@ -1,6 +1,7 @@
 #pragma once
 // The error value every fallible operation gives back. An Error either holds a message (the text that
 // replies and log lines print) or is empty, meaning success; `if (err)` reads as "if there was an error".
+// Shared by every package.
 
 #include <expected>
 #include <string>
@@ -11,9 +12,9 @@ namespace common {
 class Error {
  public:
   Error() = default;
-  explicit Error(std::string message) : message_(std::move(message)), set_(true) {}
+  explicit Error(std::string message) : message_(std::move(message)), set(true) {}
 
-  explicit operator bool() const { return set_; }
+  explicit operator bool() const { return set; }
   const std::string& message() const { return message_; }
 
   // Wraps this error under a prefix, as "prefix: message".
@@ -21,7 +22,7 @@ class Error {
 
  private:
   std::string message_;
-  bool set_ = false;
+  bool set = false;
 };
 
 template <class T>

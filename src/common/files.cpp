@@ -141,31 +141,31 @@ Result<InputFile> InputFile::Open(const std::string& path) {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
+    : fd(std::exchange(other.fd, -1)), size(other.size), path(std::move(other.path)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
-    path_ = std::move(other.path_);
+    if (fd >= 0) ::close(fd);
+    fd = std::exchange(other.fd, -1);
+    size = other.size;
+    path = std::move(other.path);
   }
   return *this;
 }
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd >= 0) ::close(fd);
 }
 
 Result<size_t> InputFile::Read(void* buffer, size_t n) {
   auto* p = static_cast<uint8_t*>(buffer);
   size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::read(fd_, p + got, n - got);
+    const ssize_t r = ::read(fd, p + got, n - got);
     if (r < 0) {
       if (errno == EINTR) continue;
       if (got > 0) break;  // hand over what arrived; the next call reports the error
-      return osFail("read", path_, errno);
+      return osFail("read", path, errno);
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
@@ -269,72 +269,72 @@ Result<Replacement> Replacement::Begin(const std::string& target, mode_t createM
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : shown_(std::move(other.shown_)),
-      target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      fd_(std::exchange(other.fd_, -1)),
-      ops_(other.ops_),
-      done_(std::exchange(other.done_, true)) {}
+    : shown(std::move(other.shown)),
+      target(std::move(other.target)),
+      temp(std::move(other.temp)),
+      fd(std::exchange(other.fd, -1)),
+      ops(other.ops),
+      done(std::exchange(other.done, true)) {}
 
 Replacement::~Replacement() {
-  if (!done_) abandon();
+  if (!done) abandon();
 }
 
 void Replacement::abandon() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  ::unlink(temp_.c_str());
-  forgetLive(temp_);
-  done_ = true;
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  ::unlink(temp.c_str());
+  forgetLive(temp);
+  done = true;
 }
 
 Error Replacement::Write(const void* data, size_t n, size_t* written) {
   const auto* p = static_cast<const uint8_t*>(data);
-  size_t done = 0;
+  size_t theDone = 0;
   Error err;
-  if (done_) {
-    err = Error(fmt::format("write {}: the replacement is closed", Excerpt(shown_)));
+  if (done) {
+    err = Error(fmt::format("write {}: the replacement is closed", Excerpt(shown)));
   } else {
-    while (done < n) {
-      const ssize_t w = ops_->write(fd_, p + done, n - done);
+    while (theDone < n) {
+      const ssize_t w = ops->write(fd, p + theDone, n - theDone);
       if (w < 0) {
         if (errno == EINTR) continue;
-        err = osError("write", shown_, errno);
+        err = osError("write", shown, errno);
         break;
       }
       if (w == 0) {  // no progress: a full device rather than a reason to spin
-        err = osError("write", shown_, ENOSPC);
+        err = osError("write", shown, ENOSPC);
         break;
       }
-      done += static_cast<size_t>(w);
+      theDone += static_cast<size_t>(w);
     }
   }
-  if (written != nullptr) *written = done;
+  if (written != nullptr) *written = theDone;
   return err;
 }
 
 Error Replacement::Commit() {
-  if (done_) return Error(fmt::format("write {}: the replacement is closed", Excerpt(shown_)));
-  if (ops_->fsync(fd_) != 0) {
-    const Error err = osError("sync", shown_, errno);
+  if (done) return Error(fmt::format("write {}: the replacement is closed", Excerpt(shown)));
+  if (ops->fsync(fd) != 0) {
+    const Error err = osError("sync", shown, errno);
     abandon();
     return err;
   }
-  const int fd = std::exchange(fd_, -1);  // released even when close reports an error
-  if (ops_->close(fd) != 0) {
+  const int theFd = std::exchange(fd, -1);  // released even when close reports an error
+  if (ops->close(theFd) != 0) {
     // The data may not have reached the disk: keep the old file.
-    const Error err = osError("close", shown_, errno);
+    const Error err = osError("close", shown, errno);
     abandon();
     return err;
   }
-  if (ops_->rename(temp_.c_str(), target_.c_str()) != 0) {
-    const Error err = osError("rename", shown_, errno);
+  if (ops->rename(temp.c_str(), target.c_str()) != 0) {
+    const Error err = osError("rename", shown, errno);
     abandon();
     return err;
   }
-  forgetLive(temp_);
-  done_ = true;
-  syncDir(dirOf(target_));
+  forgetLive(temp);
+  done = true;
+  syncDir(dirOf(target));
   return {};
 }
 

@@ -45,14 +45,14 @@ class InputFile {
   Result<size_t> Read(void* buffer, size_t n);
 
   // The size fstat reported when the file was opened (a hint: some files report 0 and still hold data).
-  uint64_t SizeHint() const { return size_; }
-  const std::string& Path() const { return path_; }
+  uint64_t SizeHint() const { return size; }
+  const std::string& Path() const { return path; }
 
  private:
-  InputFile(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
-  int fd_ = -1;
-  uint64_t size_ = 0;
-  std::string path_;
+  InputFile(int theFd, uint64_t theSize, std::string thePath) : fd(theFd), size(theSize), path(std::move(thePath)) {}
+  int fd = -1;
+  uint64_t size = 0;
+  std::string path;
 };
 
 // What a read does with a file that holds more than its limit.
@@ -98,16 +98,16 @@ class Replacement {
   Error Commit();
 
  private:
-  Replacement(std::string shown, std::string target, std::string temp, int fd, const WriteOps& ops)
-      : shown_(std::move(shown)), target_(std::move(target)), temp_(std::move(temp)), fd_(fd), ops_(&ops) {}
+  Replacement(std::string theShown, std::string theTarget, std::string theTemp, int theFd, const WriteOps& theOps)
+      : shown(std::move(theShown)), target(std::move(theTarget)), temp(std::move(theTemp)), fd(theFd), ops(&theOps) {}
   void abandon();
 
-  std::string shown_;   // the path as the caller named it, for error texts
-  std::string target_;  // the file that is replaced (a symbolic link resolved)
-  std::string temp_;
-  int fd_ = -1;
-  const WriteOps* ops_ = nullptr;
-  bool done_ = false;
+  std::string shown;   // the path as the caller named it, for error texts
+  std::string target;  // the file that is replaced (a symbolic link resolved)
+  std::string temp;
+  int fd = -1;
+  const WriteOps* ops = nullptr;
+  bool done = false;
 };
 
 // Begin, one Write of all the bytes, Commit.

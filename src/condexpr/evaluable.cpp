@@ -61,25 +61,25 @@ common::Result<std::string> Evaluable::EvalString(const Context* param) const {
 
 ConstNode::ConstNode(const Value& v) : value_(v) {
   if (v.kind == Kind::String) {
-    text_.assign(v.text());
-    value_ = Value::Text(&text_);
+    text.assign(v.text());
+    value_ = Value::Text(&text);
   }
 }
 
-ConstNode::ConstNode(std::string_view text) : text_(text), value_(Value::Text(&text_)) {}
+ConstNode::ConstNode(std::string_view theText) : text(theText), value_(Value::Text(&text)) {}
 
-VarNode::VarNode(std::string name, std::vector<EvaluablePtr> keys)
-    : name_(std::move(name)), slot_(LookupSlot(name_)), keys_(std::move(keys)), depth_(1 + maxDepth(keys_)) {}
+VarNode::VarNode(std::string theName, std::vector<EvaluablePtr> theKeys)
+    : name(std::move(theName)), slot_(LookupSlot(name)), keys(std::move(theKeys)), depth(1 + maxDepth(keys)) {}
 
 Value VarNode::Eval(const Context* param, common::Error& err) const {
   const Value base = param ? param->Get(slot_) : Value::Nil();
-  if (keys_.empty()) return base;
+  if (keys.empty()) return base;
   // Every key is evaluated first; then the first one after the name fails.
   Value first;
-  for (const auto& k : keys_) {
+  for (const auto& k : keys) {
     const Value kv = k->Eval(param, err);
     if (kv.failed()) return kv;
-    if (&k == &keys_.front()) first = kv;
+    if (&k == &keys.front()) first = kv;
   }
   err = common::Error(fmt::format("unknown parameter '{}' on {}", common::Excerpt(ToText(first)), KindName(base.kind)));
   return Value::Failed();
@@ -100,38 +100,38 @@ EvaluablePtr MakeVar(std::string name, std::vector<EvaluablePtr> keys) {
   return std::make_unique<VarNode>(std::move(name), std::move(keys));
 }
 
-CallNode::CallNode(std::string name, EvaluablePtr path, std::vector<EvaluablePtr> args)
-    : name_(std::move(name)),
-      path_(std::move(path)),
-      args_(std::move(args)),
-      depth_(1 + std::max(path_->Depth(), maxDepth(args_))) {}
+CallNode::CallNode(std::string theName, EvaluablePtr thePath, std::vector<EvaluablePtr> theArgs)
+    : name(std::move(theName)),
+      path(std::move(thePath)),
+      args(std::move(theArgs)),
+      depth(1 + std::max(path->Depth(), maxDepth(args))) {}
 
 Value CallNode::Eval(const Context* param, common::Error& err) const {
-  const Value f = path_->Eval(param, err);
+  const Value f = path->Eval(param, err);
   if (f.failed()) {
     err = err.wrap("could not call function");
     return f;
   }
   if (f.kind != Kind::Func) {
-    err = common::Error(fmt::format("could not call '{}' type {}", common::Excerpt(name_), KindName(f.kind)));
+    err = common::Error(fmt::format("could not call '{}' type {}", common::Excerpt(name), KindName(f.kind)));
     return Value::Failed();
   }
-  return CallBuiltin(f.u, args_, param, err);
+  return CallBuiltin(f.u, args, param, err);
 }
 
-InfixNode::InfixNode(std::string name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right)
-    : name_(std::move(name)),
-      ops_(ops),
+InfixNode::InfixNode(std::string theName, const InfixOps& theOps, EvaluablePtr left, EvaluablePtr right)
+    : name(std::move(theName)),
+      ops(theOps),
       left_(std::move(left)),
       right_(std::move(right)),
-      depth_(1 + std::max(left_->Depth(), right_->Depth())) {}
+      depth(1 + std::max(left_->Depth(), right_->Depth())) {}
 
 Value InfixNode::Eval(const Context* param, common::Error& err) const {
   const Value l = left_->Eval(param, err);
   if (l.failed()) return l;
-  if (ops_.shortCircuit) {
+  if (ops.shortCircuit) {
     Value decided;
-    if (ops_.shortCircuit(l, decided)) return decided;
+    if (ops.shortCircuit(l, decided)) return decided;
   }
   const Value r = right_->Eval(param, err);
   if (r.failed()) return r;
@@ -139,29 +139,29 @@ Value InfixNode::Eval(const Context* param, common::Error& err) const {
 }
 
 bool InfixNode::Flatten(FlatBuilder& b) const {
-  return left_->Flatten(b) && right_->Flatten(b) && b.Infix(ops_);
+  return left_->Flatten(b) && right_->Flatten(b) && b.Infix(ops);
 }
 
 Value InfixNode::dispatch(const Value& l, const Value& r, common::Error& err) const {
-  if (ops_.number && IsNumber(l.kind) && IsNumber(r.kind)) [[likely]] {
-    return ops_.number(l.u, r.u, err);
+  if (ops.number && IsNumber(l.kind) && IsNumber(r.kind)) [[likely]] {
+    return ops.number(l.u, r.u, err);
   }
-  if (ops_.boolean && l.kind == Kind::Bool && r.kind == Kind::Bool) return ops_.boolean(l.u, r.u, err);
-  if (ops_.number) {
+  if (ops.boolean && l.kind == Kind::Bool && r.kind == Kind::Bool) return ops.boolean(l.u, r.u, err);
+  if (ops.number) {
     uint64_t a, b;
-    if (convertToUint(l, a) && convertToUint(r, b)) return ops_.number(a, b, err);
+    if (convertToUint(l, a) && convertToUint(r, b)) return ops.number(a, b, err);
   }
-  if (ops_.boolean) {
+  if (ops.boolean) {
     bool a, b;
-    if (convertToBool(l, a) && convertToBool(r, b)) return ops_.boolean(a, b, err);
+    if (convertToBool(l, a) && convertToBool(r, b)) return ops.boolean(a, b, err);
   }
-  if (ops_.arbitrary) return ops_.arbitrary(l, r, err);
-  err = common::Error(fmt::format("invalid operation ({}) {} ({})", KindName(l.kind), name_, KindName(r.kind)));
+  if (ops.arbitrary) return ops.arbitrary(l, r, err);
+  err = common::Error(fmt::format("invalid operation ({}) {} ({})", KindName(l.kind), name, KindName(r.kind)));
   return Value::Failed();
 }
 
-PrefixNode::PrefixNode(PrefixOp op, EvaluablePtr operand)
-    : op_(op), operand_(std::move(operand)), depth_(1 + operand_->Depth()) {}
+PrefixNode::PrefixNode(PrefixOp theOp, EvaluablePtr theOperand)
+    : op(theOp), operand(std::move(theOperand)), depth(1 + operand->Depth()) {}
 
 common::Result<EvaluablePtr> Fold(EvaluablePtr node) {
   common::Error err;

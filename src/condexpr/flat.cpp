@@ -22,7 +22,7 @@ uint64_t reg(const FlatCode::Ins& i, const uint8_t* b) {
 bool FlatCode::run(const uint8_t* b, bool& out) const {
   uint64_t st[kMaxStack + 1];
   int n = 0;
-  for (const Ins& i : code_) {
+  for (const Ins& i : code) {
     switch (i.op) {
       case kConst: st[n++] = i.k; break;
       case kReg: st[n++] = reg(i, b); break;
@@ -71,24 +71,24 @@ bool FlatCode::run(const uint8_t* b, bool& out) const {
 void FlatCode::tabulate() {
   // Outcome bits for below / equal / above the constant.
   constexpr uint8_t kOutcomes[] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};  // Eq Ne Lt Le Gt Ge
-  std::vector<Probe> tests;
-  for (const Ins& i : code_) {
+  std::vector<Probe> theTests;
+  for (const Ins& i : code) {
     if (i.op >= kRegEq && i.op <= kRegGe) {
-      tests.push_back(Probe{i.lo, i.hi, i.mask, kOutcomes[i.op - kRegEq], 0xFFFF, i.k});
+      theTests.push_back(Probe{i.lo, i.hi, i.mask, kOutcomes[i.op - kRegEq], 0xFFFF, i.k});
     } else if (i.op == kFlag || i.op == kFlagNot) {
-      tests.push_back(Probe{i.lo, i.lo, 0, static_cast<uint8_t>(i.op == kFlag ? 0b100 : 0b010), i.mask, 0});
+      theTests.push_back(Probe{i.lo, i.lo, 0, static_cast<uint8_t>(i.op == kFlag ? 0b100 : 0b010), i.mask, 0});
     } else if (i.op != kAnd && i.op != kOr && i.op != kEq && i.op != kNe && i.op != kNot) {
       return;  // numbers in between: the program stays
     }
-    if (tests.size() > kMaxTests) return;
+    if (theTests.size() > kMaxTests) return;
   }
   // Every value on the stack is a truth value: the program over the test outcomes gives the table.
-  uint64_t table = 0;
-  for (uint32_t index = 0; index < (uint32_t{1} << tests.size()); ++index) {
+  uint64_t theTable = 0;
+  for (uint32_t index = 0; index < (uint32_t{1} << theTests.size()); ++index) {
     uint64_t st[kMaxStack + 1];
     int n = 0;
     size_t next = 0;
-    for (const Ins& i : code_) {
+    for (const Ins& i : code) {
       switch (i.op) {
         case kAnd: --n, st[n - 1] &= st[n]; break;
         case kOr: --n, st[n - 1] |= st[n]; break;
@@ -98,11 +98,11 @@ void FlatCode::tabulate() {
         default: st[n++] = (index >> next++) & 1; break;
       }
     }
-    table |= (st[0] & 1) << index;
+    theTable |= (st[0] & 1) << index;
   }
-  tests_ = std::move(tests);
-  table_ = table;
-  tabled_ = true;
+  tests = std::move(theTests);
+  table = theTable;
+  tabled = true;
 }
 
 bool FlatBuilder::Const(const Value& v) {
@@ -113,7 +113,7 @@ bool FlatBuilder::Const(const Value& v) {
 
 bool FlatBuilder::Reg(uint8_t slot, const SlotInfo& info) {
   if (slot >= kPeek) return false;
-  code_.needs_ |= uint32_t{1} << slot;
+  code.needs |= uint32_t{1} << slot;
   switch (info.shape) {
     case SlotShape::Byte: return push(FlatCode::Ins{FlatCode::kReg, info.off, info.off, 0, 0}, K::Number);
     case SlotShape::Word:
@@ -125,16 +125,16 @@ bool FlatBuilder::Reg(uint8_t slot, const SlotInfo& info) {
 }
 
 bool FlatBuilder::push(const FlatCode::Ins& ins, K kind) {
-  code_.code_.push_back(ins);
-  kinds_.push_back(kind);
-  return kinds_.size() <= FlatCode::kMaxStack;
+  code.code.push_back(ins);
+  kinds.push_back(kind);
+  return kinds.size() <= FlatCode::kMaxStack;
 }
 
 bool FlatBuilder::Infix(const InfixOps& ops) {
-  if (kinds_.size() < 2) return false;
-  const K r = kinds_.back();
-  kinds_.pop_back();
-  const K l = kinds_.back();
+  if (kinds.size() < 2) return false;
+  const K r = kinds.back();
+  kinds.pop_back();
+  const K l = kinds.back();
   // Only "&&" and "||" decide early, and only on a truth value on the left; with both sides of a fixed
   // kind and no failure possible on the right (a division by zero declines), early and full evaluation
   // agree.
@@ -199,41 +199,41 @@ bool FlatBuilder::Infix(const InfixOps& ops) {
   } else {
     return false;  // mixed kinds go through the general conversions
   }
-  kinds_.back() = result;
-  auto& code = code_.code_;
+  kinds.back() = result;
+  auto& theCode = code.code;
   // A register compared with a constant is one instruction.
-  const size_t size = code.size();
+  const size_t size = theCode.size();
   if (result == K::Bool && op >= FlatCode::kEq && op <= FlatCode::kGe && size >= 2 &&
-      code[size - 2].op == FlatCode::kReg && code[size - 1].op == FlatCode::kConst) {
-    FlatCode::Ins fused = code[size - 2];
+      theCode[size - 2].op == FlatCode::kReg && theCode[size - 1].op == FlatCode::kConst) {
+    FlatCode::Ins fused = theCode[size - 2];
     fused.op = static_cast<FlatCode::Op>(FlatCode::kRegEq + (op - FlatCode::kEq));
-    fused.k = code[size - 1].k;
-    code.pop_back();
-    code.back() = fused;
+    fused.k = theCode[size - 1].k;
+    theCode.pop_back();
+    theCode.back() = fused;
     return true;
   }
-  code.push_back(FlatCode::Ins{op});
+  theCode.push_back(FlatCode::Ins{op});
   return true;
 }
 
 bool FlatBuilder::Prefix(PrefixOp op) {
-  if (kinds_.empty()) return false;
-  auto& code = code_.code_;
+  if (kinds.empty()) return false;
+  auto& theCode = code.code;
   if (op == ops::Not) {
     // Any number or truth value converts to a truth value.
-    kinds_.back() = K::Bool;
-    if (code.back().op == FlatCode::kFlag) {
-      code.back().op = FlatCode::kFlagNot;
+    kinds.back() = K::Bool;
+    if (theCode.back().op == FlatCode::kFlag) {
+      theCode.back().op = FlatCode::kFlagNot;
     } else {
-      code.push_back(FlatCode::Ins{FlatCode::kNot});
+      theCode.push_back(FlatCode::Ins{FlatCode::kNot});
     }
     return true;
   }
-  if (kinds_.back() != K::Number) return false;  // a truth value is no number
+  if (kinds.back() != K::Number) return false;  // a truth value is no number
   if (op == ops::Negate) {
-    code.push_back(FlatCode::Ins{FlatCode::kNeg});
+    theCode.push_back(FlatCode::Ins{FlatCode::kNeg});
   } else if (op == ops::Complement) {
-    code.push_back(FlatCode::Ins{FlatCode::kCpl});
+    theCode.push_back(FlatCode::Ins{FlatCode::kCpl});
   } else {
     return false;
   }
@@ -241,9 +241,9 @@ bool FlatBuilder::Prefix(PrefixOp op) {
 }
 
 std::optional<FlatCode> FlatBuilder::Finish() {
-  if (kinds_.size() != 1) return std::nullopt;
-  code_.tabulate();
-  return std::move(code_);
+  if (kinds.size() != 1) return std::nullopt;
+  code.tabulate();
+  return std::move(code);
 }
 
 std::optional<FlatCode> FlatCode::From(const Evaluable& e) {

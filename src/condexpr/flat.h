@@ -63,14 +63,14 @@ class FlatCode {
 
   // As Evaluable::Test on a successful evaluation; false when this form cannot decide.
   bool Test(const Context& c, bool& out) const {
-    if ((c.present & needs_) != needs_) [[unlikely]]
+    if ((c.present & needs) != needs) [[unlikely]]
       return false;
-    if (!tabled_) return run(c.bytes(), out);
+    if (!tabled) return run(c.bytes(), out);
     // Each test a bit of the index, without a branch; the table holds the answer for every combination.
     const uint8_t* b = c.bytes();
     uint32_t index = 0;
-    for (size_t i = 0; i < tests_.size(); ++i) index |= tests_[i].Holds(b) << i;
-    out = (table_ >> index) & 1;
+    for (size_t i = 0; i < tests.size(); ++i) index |= tests[i].Holds(b) << i;
+    out = (table >> index) & 1;
     return true;
   }
 
@@ -96,27 +96,27 @@ class FlatCode {
   };
   static constexpr uint8_t kOutcomeEq = 0b010, kOutcomeGe = 0b110;
   // The register slots the condition reads.
-  uint32_t Needs() const { return needs_; }
-  const std::vector<Ins>& Code() const { return code_; }
+  uint32_t Needs() const { return needs; }
+  const std::vector<Ins>& Code() const { return code; }
   // Whether the condition is a truth table over its register tests (the fastest form): bit i of the
   // table's index is the outcome of Probes()[i].
-  bool Tabled() const { return tabled_; }
-  const std::vector<Probe>& Probes() const { return tests_; }
-  uint64_t Table() const { return table_; }
+  bool Tabled() const { return tabled; }
+  const std::vector<Probe>& Probes() const { return tests; }
+  uint64_t Table() const { return table; }
 
  private:
   friend class FlatBuilder;
   bool run(const uint8_t* b, bool& out) const;
-  // Turns a program of register tests joined by truth-value operators into tests_ and table_.
+  // Turns a program of register tests joined by truth-value operators into tests and table.
   void tabulate();
 
   static constexpr size_t kMaxTests = 6;
 
-  std::vector<Probe> tests_;
-  uint64_t table_ = 0;
-  bool tabled_ = false;
-  std::vector<Ins> code_;
-  uint32_t needs_ = 0;
+  std::vector<Probe> tests;
+  uint64_t table = 0;
+  bool tabled = false;
+  std::vector<Ins> code;
+  uint32_t needs = 0;
 };
 
 }  // namespace condexpr

@@ -2,6 +2,8 @@
 // A language of conditions: prefix rules that start an operand and infix operators with precedences.
 // Languages are merged from small pieces; the program uses Full(), the merge of Base(), Arithmetic(),
 // Bitmask() and PropositionalLogic(). A language is read-only once built.
+// The condition language knows no machine or debugger: conditions read a context of registers and a
+// memory reader. Called by the debugger's breakpoints and the tests.
 
 #include <cstdint>
 #include <functional>

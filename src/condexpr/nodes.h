@@ -37,8 +37,8 @@ class FlatBuilder {
   enum class K : uint8_t { Number, Bool };
   bool push(const FlatCode::Ins& ins, K kind);
 
-  FlatCode code_;
-  std::vector<K> kinds_;
+  FlatCode code;
+  std::vector<K> kinds;
 };
 
 // Longest chain of nested nodes a condition may have: evaluation recurses over it.
@@ -56,7 +56,7 @@ class ConstNode final : public Evaluable {
   const Value& value() const { return value_; }
 
  private:
-  std::string text_;
+  std::string text;
   Value value_;
 };
 
@@ -66,13 +66,13 @@ class VarNode final : public Evaluable {
  public:
   VarNode(std::string name, std::vector<EvaluablePtr> keys);
   Value Eval(const Context* param, common::Error& err) const override;
-  uint32_t Depth() const override { return depth_; }
+  uint32_t Depth() const override { return depth; }
 
  private:
-  std::string name_;
+  std::string name;
   uint8_t slot_;
-  std::vector<EvaluablePtr> keys_;
-  uint32_t depth_;
+  std::vector<EvaluablePtr> keys;
+  uint32_t depth;
 };
 
 // A register of the context read straight from its bytes.
@@ -105,13 +105,13 @@ class CallNode final : public Evaluable {
  public:
   CallNode(std::string name, EvaluablePtr path, std::vector<EvaluablePtr> args);
   Value Eval(const Context* param, common::Error& err) const override;
-  uint32_t Depth() const override { return depth_; }
+  uint32_t Depth() const override { return depth; }
 
  private:
-  std::string name_;
-  EvaluablePtr path_;
-  std::vector<EvaluablePtr> args_;
-  uint32_t depth_;
+  std::string name;
+  EvaluablePtr path;
+  std::vector<EvaluablePtr> args;
+  uint32_t depth;
 };
 
 struct InfixOps {
@@ -125,7 +125,7 @@ class InfixNode final : public Evaluable {
  public:
   InfixNode(std::string name, const InfixOps& ops, EvaluablePtr left, EvaluablePtr right);
   Value Eval(const Context* param, common::Error& err) const override;
-  uint32_t Depth() const override { return depth_; }
+  uint32_t Depth() const override { return depth; }
   bool Flatten(FlatBuilder& b) const override;
   // The operation chosen by the operands' kinds.
   Value dispatch(const Value& l, const Value& r, common::Error& err) const;
@@ -133,10 +133,10 @@ class InfixNode final : public Evaluable {
   const Evaluable* right() const { return right_.get(); }
 
  private:
-  std::string name_;  // short: kept inline, no allocation of its own
-  InfixOps ops_;
+  std::string name;  // short: kept inline, no allocation of its own
+  InfixOps ops;
   EvaluablePtr left_, right_;
-  uint32_t depth_;
+  uint32_t depth;
 };
 
 // An infix node for the operator, or a faster equivalent where the operands allow one.
@@ -146,17 +146,17 @@ class PrefixNode final : public Evaluable {
  public:
   PrefixNode(PrefixOp op, EvaluablePtr operand);
   Value Eval(const Context* param, common::Error& err) const override {
-    const Value v = operand_->Eval(param, err);
+    const Value v = operand->Eval(param, err);
     if (v.failed()) return v;
-    return op_(v, err);
+    return op(v, err);
   }
-  uint32_t Depth() const override { return depth_; }
-  bool Flatten(FlatBuilder& b) const override { return operand_->Flatten(b) && b.Prefix(op_); }
+  uint32_t Depth() const override { return depth; }
+  bool Flatten(FlatBuilder& b) const override { return operand->Flatten(b) && b.Prefix(op); }
 
  private:
-  PrefixOp op_;
-  EvaluablePtr operand_;
-  uint32_t depth_;
+  PrefixOp op;
+  EvaluablePtr operand;
+  uint32_t depth;
 };
 
 EvaluablePtr MakePrefix(PrefixOp op, EvaluablePtr operand);

@@ -154,49 +154,50 @@ enum class Cmp { Eq, Ne, Lt, Le, Gt, Ge };
 template <SlotShape S, Cmp C>
 class CompareRegConst final : public Evaluable {
  public:
-  CompareRegConst(SlotInfo info, uint8_t slot, uint64_t k, EvaluablePtr general)
-      : info_(info), slot_(slot), k_(k), general_(std::move(general)) {}
+  CompareRegConst(SlotInfo info, uint8_t slot, uint64_t theK, EvaluablePtr theGeneral)
+      : info_(info), slot_(slot), k(theK), general(std::move(theGeneral)) {}
   Value Eval(const Context* param, common::Error& err) const override {
     if (param == nullptr || !param->has(slot_)) [[unlikely]] {
-      return general_->Eval(param, err);
+      return general->Eval(param, err);
     }
     uint64_t v;
     const uint8_t* b = param->bytes();
     if constexpr (S == SlotShape::Byte) v = b[info_.off];
     if constexpr (S == SlotShape::Word) v = ReadWord(*param, info_.off);
     if constexpr (S == SlotShape::Pair) v = static_cast<uint64_t>(b[info_.off] << 8 | b[info_.off2]);
-    if constexpr (C == Cmp::Eq) return Value::Boolean(v == k_);
-    if constexpr (C == Cmp::Ne) return Value::Boolean(v != k_);
-    if constexpr (C == Cmp::Lt) return Value::Boolean(v < k_);
-    if constexpr (C == Cmp::Le) return Value::Boolean(v <= k_);
-    if constexpr (C == Cmp::Gt) return Value::Boolean(v > k_);
-    if constexpr (C == Cmp::Ge) return Value::Boolean(v >= k_);
+    if constexpr (C == Cmp::Eq) return Value::Boolean(v == k);
+    if constexpr (C == Cmp::Ne) return Value::Boolean(v != k);
+    if constexpr (C == Cmp::Lt) return Value::Boolean(v < k);
+    if constexpr (C == Cmp::Le) return Value::Boolean(v <= k);
+    if constexpr (C == Cmp::Gt) return Value::Boolean(v > k);
+    if constexpr (C == Cmp::Ge) return Value::Boolean(v >= k);
   }
-  uint32_t Depth() const override { return general_->Depth(); }
-  bool Flatten(FlatBuilder& b) const override { return general_->Flatten(b); }
+  uint32_t Depth() const override { return general->Depth(); }
+  bool Flatten(FlatBuilder& b) const override { return general->Flatten(b); }
 
  private:
   SlotInfo info_;
   uint8_t slot_;
-  uint64_t k_;
-  EvaluablePtr general_;
+  uint64_t k;
+  EvaluablePtr general;
 };
 
 // !FLAG: the negated flag, or true while the flag is absent (no value reads as false).
 class NotFlag final : public Evaluable {
  public:
-  NotFlag(SlotInfo info, uint8_t slot, EvaluablePtr general) : info_(info), slot_(slot), general_(std::move(general)) {}
+  NotFlag(SlotInfo info, uint8_t slot, EvaluablePtr theGeneral)
+      : info_(info), slot_(slot), general(std::move(theGeneral)) {}
   Value Eval(const Context* param, common::Error&) const override {
     if (param == nullptr || !param->has(slot_)) return Value::Boolean(true);
     return Value::Boolean(!(param->bytes()[info_.off] & info_.mask));
   }
-  uint32_t Depth() const override { return general_->Depth(); }
-  bool Flatten(FlatBuilder& b) const override { return general_->Flatten(b); }
+  uint32_t Depth() const override { return general->Depth(); }
+  bool Flatten(FlatBuilder& b) const override { return general->Flatten(b); }
 
  private:
   SlotInfo info_;
   uint8_t slot_;
-  EvaluablePtr general_;  // kept for its depth and flat form
+  EvaluablePtr general;  // kept for its depth and flat form
 };
 
 // "&&" and "||" with only their truth-value operation: a genuine truth value on the left decides or
@@ -204,8 +205,8 @@ class NotFlag final : public Evaluable {
 template <bool IsAnd>
 class LogicNode final : public Evaluable {
  public:
-  explicit LogicNode(std::unique_ptr<InfixNode> general)
-      : general_(std::move(general)), left_(general_->left()), right_(general_->right()) {}
+  explicit LogicNode(std::unique_ptr<InfixNode> theGeneral)
+      : general(std::move(theGeneral)), left_(general->left()), right_(general->right()) {}
   Value Eval(const Context* param, common::Error& err) const override {
     const Value l = left_->Eval(param, err);
     if (l.kind == Kind::Bool) [[likely]] {
@@ -214,18 +215,18 @@ class LogicNode final : public Evaluable {
       if (r.kind == Kind::Bool) [[likely]]
         return r;
       if (r.failed()) return r;
-      return general_->dispatch(l, r, err);
+      return general->dispatch(l, r, err);
     }
     if (l.failed()) return l;
     const Value r = right_->Eval(param, err);
     if (r.failed()) return r;
-    return general_->dispatch(l, r, err);
+    return general->dispatch(l, r, err);
   }
-  uint32_t Depth() const override { return general_->Depth(); }
-  bool Flatten(FlatBuilder& b) const override { return general_->Flatten(b); }
+  uint32_t Depth() const override { return general->Depth(); }
+  bool Flatten(FlatBuilder& b) const override { return general->Flatten(b); }
 
  private:
-  std::unique_ptr<InfixNode> general_;
+  std::unique_ptr<InfixNode> general;
   const Evaluable* left_;
   const Evaluable* right_;
 };

@@ -25,23 +25,23 @@ common::Result<EvaluablePtr> checkDepth(EvaluablePtr node) {
 }
 
 int32_t Parser::Scan() {
-  if (camouflage_ == Camo::Pending) {
-    camouflage_ = Camo::None;
+  if (camouflage == Camo::Pending) {
+    camouflage = Camo::None;
     return lastScan_;
   }
-  camouflage_ = Camo::None;
+  camouflage = Camo::None;
   lastScan_ = scanner_.Scan();
   return lastScan_;
 }
 
 int32_t Parser::Next() {
-  camouflage_ = Camo::RawRead;
+  camouflage = Camo::RawRead;
   return scanner_.Next();
 }
 
 void Parser::Camouflage(const std::string& unit, std::initializer_list<int32_t> expected) {
   pending_ = unexpectedRune(unit, expected, lastScan_);
-  camouflage_ = Camo::Pending;
+  camouflage = Camo::Pending;
 }
 
 common::Error Parser::Expected(const std::string& unit, std::initializer_list<int32_t> expected) const {

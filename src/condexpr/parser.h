@@ -36,15 +36,15 @@ class Parser {
   const Language& language() const { return language_; }
   Scanner& scanner() { return scanner_; }
   int32_t lastScan() const { return lastScan_; }
-  bool pushedBack() const { return camouflage_ == Camo::Pending; }
+  bool pushedBack() const { return camouflage == Camo::Pending; }
   const common::Error& pending() const { return pending_; }
 
   // Guards the recursion of nested operands.
   struct Nesting {
-    explicit Nesting(Parser& p) : p_(p) { ++p_.nesting_; }
-    ~Nesting() { --p_.nesting_; }
-    bool tooDeep() const { return p_.nesting_ > kMaxDepth / 2; }
-    Parser& p_;
+    explicit Nesting(Parser& theP) : p(theP) { ++p.nesting; }
+    ~Nesting() { --p.nesting; }
+    bool tooDeep() const { return p.nesting > kMaxDepth / 2; }
+    Parser& p;
   };
 
  private:
@@ -60,9 +60,9 @@ class Parser {
   Scanner scanner_;
   const Language& language_;
   int32_t lastScan_ = kEOF;
-  Camo camouflage_ = Camo::None;
+  Camo camouflage = Camo::None;
   common::Error pending_;
-  uint32_t nesting_ = 0;
+  uint32_t nesting = 0;
 };
 
 // Checks a newly built node against the depth limit.

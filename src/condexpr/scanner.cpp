@@ -60,35 +60,35 @@ bool isIdentRest(int32_t c) {
 }  // namespace
 
 int32_t Scanner::peekAt(size_t offset, size_t& width) const {
-  if (offset >= src_.size()) {
+  if (offset >= src.size()) {
     width = 0;
     return kEOF;
   }
-  return unicode::Decode(src_, offset, width);
+  return unicode::Decode(src, offset, width);
 }
 
 int32_t Scanner::Peek() const {
   size_t w;
-  return peekAt(off_, w);
+  return peekAt(off, w);
 }
 
 void Scanner::advance() {
   size_t w;
-  int32_t c = peekAt(off_, w);
+  int32_t c = peekAt(off, w);
   if (c == kEOF) return;
-  off_ += w;
+  off += w;
   if (c == '\n') {
-    ++pos_.line;
-    pos_.column = 1;
+    ++pos.line;
+    pos.column = 1;
   } else {
-    ++pos_.column;
+    ++pos.column;
   }
 }
 
 int32_t Scanner::Next() {
   int32_t c = Peek();
   advance();
-  end_ = pos_;
+  end = pos;
   return c;
 }
 
@@ -106,7 +106,7 @@ void Scanner::skipDigits(bool hex) {
 // Integers and floating-point numbers. A malformed one is still a number token; reading its value fails
 // later with a message that names the text.
 void Scanner::scanNumber() {
-  tok_ = kInt;
+  tok = kInt;
   int base = 10;
   bool implicitOctal = false;
   if (Peek() == '0') {
@@ -128,13 +128,13 @@ void Scanner::scanNumber() {
   skipDigits(base == 16);
   const bool decimalLike = base == 10 || implicitOctal;
   if ((decimalLike || base == 16) && Peek() == '.') {
-    tok_ = kFloat;
+    tok = kFloat;
     advance();
     skipDigits(base == 16);
   }
   int32_t e = Peek() | 0x20;
   if ((decimalLike && e == 'e') || (base == 16 && e == 'p')) {
-    tok_ = kFloat;
+    tok = kFloat;
     advance();
     if (Peek() == '+' || Peek() == '-') advance();
     skipDigits(false);
@@ -170,44 +170,44 @@ int32_t Scanner::Scan() {
     int32_t c = Peek();
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       advance();
-    } else if (c == '/' && off_ + 1 < src_.size() && src_[off_ + 1] == '/') {
+    } else if (c == '/' && off + 1 < src.size() && src[off + 1] == '/') {
       while (Peek() != kEOF && Peek() != '\n') advance();
-    } else if (c == '/' && off_ + 1 < src_.size() && src_[off_ + 1] == '*') {
+    } else if (c == '/' && off + 1 < src.size() && src[off + 1] == '*') {
       advance();
       advance();
-      while (Peek() != kEOF && !(at('*') && off_ + 1 < src_.size() && src_[off_ + 1] == '/')) advance();
+      while (Peek() != kEOF && !(at('*') && off + 1 < src.size() && src[off + 1] == '/')) advance();
       advance();
       advance();
     } else {
       break;
     }
   }
-  tokStart_ = off_;
-  tokPos_ = pos_;
+  tokStart = off;
+  tokPos = pos;
   int32_t c = Peek();
   if (c == kEOF) {
-    tok_ = kEOF;
+    tok = kEOF;
   } else if (isIdentStart(c)) {
-    tok_ = kIdent;
+    tok = kIdent;
     while (isIdentRest(Peek())) advance();
-  } else if (isDecimal(c) || (c == '.' && off_ + 1 < src_.size() && isDecimal(src_[off_ + 1]))) {
+  } else if (isDecimal(c) || (c == '.' && off + 1 < src.size() && isDecimal(src[off + 1]))) {
     scanNumber();
   } else if (c == '"') {
-    tok_ = kString;
+    tok = kString;
     scanQuoted('"');
   } else if (c == '\'') {
-    tok_ = kChar;
+    tok = kChar;
     scanQuoted('\'');
   } else if (c == '`') {
-    tok_ = kRawString;
+    tok = kRawString;
     scanQuoted('`');
   } else {
-    tok_ = c;
+    tok = c;
     advance();
   }
-  tokEnd_ = off_;
-  end_ = pos_;
-  return tok_;
+  tokEnd = off;
+  end = pos;
+  return tok;
 }
 
 }  // namespace condexpr

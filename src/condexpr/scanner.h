@@ -30,13 +30,13 @@ struct Position {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view src) : src_(src) {}
+  explicit Scanner(std::string_view theSrc) : src(theSrc) {}
 
   int32_t Scan();
-  std::string_view TokenText() const { return src_.substr(tokStart_, tokEnd_ - tokStart_); }
-  Position TokenPos() const { return tokPos_; }
+  std::string_view TokenText() const { return src.substr(tokStart, tokEnd - tokStart); }
+  Position TokenPos() const { return tokPos; }
   // Just after the last character read (by Scan or Next).
-  Position Pos() const { return end_; }
+  Position Pos() const { return end; }
 
   // The next raw character (kEOF at the end), without and with consuming it.
   int32_t Peek() const;
@@ -45,18 +45,18 @@ class Scanner {
  private:
   int32_t peekAt(size_t offset, size_t& width) const;
   void advance();  // consumes the character at the read position
-  bool at(char c) const { return off_ < src_.size() && src_[off_] == c; }
+  bool at(char c) const { return off < src.size() && src[off] == c; }
   void skipDigits(bool hex);
   void scanNumber();
   void scanQuoted(char quote);
 
-  std::string_view src_;
-  size_t off_ = 0;  // read position
-  Position pos_;    // of the character at off_
-  size_t tokStart_ = 0, tokEnd_ = 0;
-  Position tokPos_;
-  Position end_;
-  int32_t tok_ = kEOF;
+  std::string_view src;
+  size_t off = 0;  // read position
+  Position pos;    // of the character at off
+  size_t tokStart = 0, tokEnd = 0;
+  Position tokPos;
+  Position end;
+  int32_t tok = kEOF;
 };
 
 }  // namespace condexpr

@@ -1,6 +1,7 @@
 #pragma once
 // The configuration record, read once at start-up from "tarvel.yml" in the working directory and
 // read-only afterwards. Keys are matched exactly, in the letter case shown; unknown keys are ignored.
+// Serves start-up, the window and the remote server; the machine and the chips never see it.
 
 #include <cstddef>
 #include <cstdint>

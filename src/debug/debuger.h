@@ -1,6 +1,6 @@
 #pragma once
 // The debugger: execution modes, the numbered and memory breakpoint tables and the CPU history.
-// Every access happens under the machine lock (ruzoz240/machine.h); the caller holds it, so no table
+// Every access happens under the machine lock (machine/machine.h); the caller holds it, so no table
 // changes while the emulator walks it.
 //
 // States: Off (stepMode false), Step (stepMode, not runMode: one instruction per requested step) and
@@ -20,7 +20,7 @@
 #include "common/error.h"
 #include "debug/breakpoint/breakpoint.h"
 #include "debug/breakpoint/plan.h"
-#include "debug/step_result.h"
+#include "ruzoz240/computer.h"
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
 
@@ -45,32 +45,44 @@ class Debugger {
   Debugger(const Debugger&) = delete;
   Debugger& operator=(const Debugger&) = delete;
 
+  // The computer whose steps the debugger takes over in step mode; its hook follows the mode from now on.
+  void Attach(ruzoz240::ComputerType& theComputer) {
+    computer = &theComputer;
+    installHook();
+  }
+
   // Switching step mode on always starts in the Step state; switching it off ends run mode too.
   void SetStepMode(bool step) {
-    runMode_ = false;
-    stepMode_ = step;
+    runMode = false;
+    stepMode = step;
+    installHook();
   }
-  bool StepMode() const { return stepMode_; }
+  bool StepMode() const { return stepMode; }
 
   // Run mode restarts the step count, so the first step after "run" is not checked.
   void SetRunMode(bool run) {
-    if (run) runInst_ = 0;
-    runMode_ = run;
+    if (run) runInst = 0;
+    runMode = run;
   }
-  bool RunMode() const { return runMode_; }
+  bool RunMode() const { return runMode; }
+  // "Off", "Step" or "Run".
+  std::string_view State() const {
+    if (!stepMode) return "Off";
+    return runMode ? "Run" : "Step";
+  }
 
-  void SetDoStep(bool on) { doStep_ = on; }
+  void SetDoStep(bool on) { doStep = on; }
   // A requested step is taken once.
   bool DoStep() {
-    if (!doStep_) return false;
-    doStep_ = false;
+    if (!doStep) return false;
+    doStep = false;
     return true;
   }
 
-  uint64_t RunInst() { return runInst_++; }
+  uint64_t RunInst() { return runInst++; }
 
-  void SetBreakpointsEnabled(bool enabled) { breakpointsEnabled_ = enabled; }
-  bool BreakpointsEnabled() const { return breakpointsEnabled_; }
+  void SetBreakpointsEnabled(bool enabled) { breakpointsEnabled = enabled; }
+  bool BreakpointsEnabled() const { return breakpointsEnabled; }
 
   // Numbered breakpoints. A refused text leaves any breakpoint stored under the number in force; a new
   // one starts disabled with pass counter and pass count 0.
@@ -82,9 +94,9 @@ class Debugger {
   // The breakpoint stored under number, or nullptr.
   const breakpoint::Breakpoint* Breakpoint(uint16_t number) const;
   // The table in ascending number.
-  const breakpoint::Table& Breakpoints() const { return breakpoints_; }
+  const breakpoint::Table& Breakpoints() const { return breakpoints; }
   // What the Run state precomputed from the table.
-  const breakpoint::BreakpointPlan& Plan() const { return plan_; }
+  const breakpoint::BreakpointPlan& Plan() const { return plan; }
 
   // Walks the table in ascending number; the first breakpoint that holds past its pass count stops the
   // machine (run mode off). Nothing is looked at unless breakpoints are on and the machine runs.
@@ -94,66 +106,73 @@ class Debugger {
   // stops at FFFFh.
   void SetMemBreakpoint(uint16_t address, uint8_t typ, uint16_t size);
   void ClearMemBreakpoints() {
-    memBreakpoints_.fill(0);
-    memBreakpointCount_ = 0;
+    memBreakpoints.fill(0);
+    memBreakpointCount = 0;
   }
-  uint8_t MemBreakpoint(uint16_t address) const { return memBreakpoints_[address]; }
+  uint8_t MemBreakpoint(uint16_t address) const { return memBreakpoints[address]; }
   MemBreakpointCheck CheckMemBreakpoints(const z80::core::MemAccessLog& accessMap) {
-    if (!breakpointsEnabled_ || memBreakpointCount_ == 0) return {};
+    if (!breakpointsEnabled || memBreakpointCount == 0) return {};
     return matchMemBreakpoints(accessMap);
   }
 
   // CPU history, newest first.
-  void SetCpuHistoryEnabled(bool enable) { cpuHistoryEnabled_ = enable; }
-  bool CpuHistoryEnabled() const { return cpuHistoryEnabled_; }
-  void SetCpuHistoryStarted(bool started) { cpuHistoryStarted_ = started; }
-  bool CpuHistoryStarted() const { return cpuHistoryStarted_; }
+  void SetCpuHistoryEnabled(bool enable) { cpuHistoryEnabled = enable; }
+  bool CpuHistoryEnabled() const { return cpuHistoryEnabled; }
+  void SetCpuHistoryStarted(bool started) { cpuHistoryStarted = started; }
+  bool CpuHistoryStarted() const { return cpuHistoryStarted; }
   // 0 to 1,000,000; anything else is refused with a level E line. A smaller maximum takes effect at the
   // next insertion.
   void SetCpuHistoryMaxSize(int64_t size);
-  int64_t CpuHistoryMaxSize() const { return cpuHistoryMaxSize_; }
+  int64_t CpuHistoryMaxSize() const { return cpuHistoryMaxSize; }
   // Records state when history is enabled, started and allowed a positive size.
   void SaveHistory(const z80::CPU& state);
-  bool RecordsHistory() const { return cpuHistoryEnabled_ && cpuHistoryStarted_ && cpuHistoryMaxSize_ > 0; }
-  int64_t CpuHistorySize() const { return static_cast<int64_t>(historyCount_); }
+  bool RecordsHistory() const { return cpuHistoryEnabled && cpuHistoryStarted && cpuHistoryMaxSize > 0; }
+  int64_t CpuHistorySize() const { return static_cast<int64_t>(historyCount); }
   // No record (and a level W line) for an index out of range.
   std::optional<z80::CPU> CpuHistory(int64_t index) const;
   void CpuHistoryClear();
 
-  // The step-mode path of the computer's Do. Defined in debug/stepmode.h.
-  template <class Machine>
-  StepResult Step(Machine& m);
+  // The step-mode path of the computer's Do (debug/stepmode.h).
+  ruzoz240::DoResult Step(ruzoz240::ComputerType& m);
 
  private:
   MemBreakpointCheck matchMemBreakpoints(const z80::core::MemAccessLog& accessMap);
   breakpoint::Table::value_type* find(uint16_t number);
   const breakpoint::Table::value_type* find(uint16_t number) const;
 
-  bool stepMode_ = false;
-  bool doStep_ = false;
-  bool runMode_ = false;
-  uint64_t runInst_ = 0;
-  bool breakpointsEnabled_ = false;
+  // The hook's function: Step on the debugger that installed it.
+  static ruzoz240::DoResult stepHook(void* debugger, ruzoz240::ComputerType& computer);
+  void installHook() {
+    if (computer != nullptr)
+      computer->SetStepHook(stepMode ? ruzoz240::StepHook{&stepHook, this} : ruzoz240::StepHook{});
+  }
+
+  ruzoz240::ComputerType* computer = nullptr;
+  bool stepMode = false;
+  bool doStep = false;
+  bool runMode = false;
+  uint64_t runInst = 0;
+  bool breakpointsEnabled = false;
 
   // Would CheckBreakpoints look at any breakpoint? Lets the step skip building a context.
-  bool willCheckBreakpoints() const { return breakpointsEnabled_ && runMode_ && !breakpoints_.empty(); }
+  bool willCheckBreakpoints() const { return breakpointsEnabled && runMode && !breakpoints.empty(); }
   BreakpointCheck checkEach(const breakpoint::Context& ctx);
   // A breakpoint that holds: counts a pass, or, with its pass count used up, stops the machine.
   bool stopsAt(breakpoint::Breakpoint& bp);
 
-  breakpoint::Table breakpoints_;
-  breakpoint::BreakpointPlan plan_;
-  breakpoint::Context stepContext_;  // refilled by each checked step instead of built afresh
-  bool cpuHistoryEnabled_ = false;
-  bool cpuHistoryStarted_ = false;
-  int64_t cpuHistoryMaxSize_ = 0;
-  // A ring in chronological order: the oldest entry at historyStart_. It grows up to the maximum and
+  breakpoint::Table breakpoints;
+  breakpoint::BreakpointPlan plan;
+  breakpoint::Context stepContext;  // refilled by each checked step instead of built afresh
+  bool cpuHistoryEnabled = false;
+  bool cpuHistoryStarted = false;
+  int64_t cpuHistoryMaxSize = 0;
+  // A ring in chronological order: the oldest entry at historyStart. It grows up to the maximum and
   // then reuses its slots, so recording allocates nothing in the steady state.
-  std::vector<z80::CPU> history_;
-  size_t historyStart_ = 0;
-  size_t historyCount_ = 0;
-  std::array<uint8_t, 0x10000> memBreakpoints_{};
-  uint32_t memBreakpointCount_ = 0;  // entries not 0: with none, a step's log is not looked at
+  std::vector<z80::CPU> history;
+  size_t historyStart = 0;
+  size_t historyCount = 0;
+  std::array<uint8_t, 0x10000> memBreakpoints{};
+  uint32_t memBreakpointCount = 0;  // entries not 0: with none, a step's log is not looked at
 };
 
 // The one debugger of the process, in the Off state.

@@ -1,5 +1,6 @@
 #pragma once
 // The monotonic clock the pacing loops run on, in nanoseconds.
+// Used by the pacing loop and the window.
 
 #include <chrono>
 #include <cstdint>

@@ -1,37 +1,26 @@
 #include "ruzoz240/computer.h"
 
-#include "debug/debuger.h"
-#include "debug/stepmode.h"
 #include "logger/logger.h"
-#include "z80/core/cpu_impl.h"
+#include "z80/core/cpuImpl.h"
 
 template class z80::core::Z80T<ruzoz240::ComputerType>;
 
 namespace ruzoz240 {
 
-ComputerType::ComputerType(const config::TarvelConfig& config, debug::Debugger& dbg, const RomImages& roms)
-    : cpu(*this), fdc(fdc::NewFDC(config)), debugger(dbg) {
+ComputerType::ComputerType(const RomImages& roms) : cpu(*this), fdc(fdc::NewFDC()) {
   // Start-up has checked the images; a caller that did not gets blank ROMs and this line.
   if (common::Error err = memory.Load(roms.monitor, roms.cpm)) LOG_E("{}", err.message());
   vRAM = &memory.Block(3);
 }
 
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
-                                          const RomImages& roms) {
-  return std::make_unique<ComputerType>(config, debugger, roms);
+std::unique_ptr<ComputerType> NewComputer(const RomImages& roms) {
+  return std::make_unique<ComputerType>(roms);
 }
 
-DoResult ComputerType::Do() {
-  if (debugger.StepMode()) return debugger.Step(*this);
+DoResult ComputerType::DoPlain() {
   const uint32_t t = cpu.RunInstruction().tstates;
   AddTStates(t);
   return {t, 0, 0};
-}
-
-condexpr::Context ComputerType::getContext() {
-  condexpr::Context ctx;
-  debug::FillContext(ctx, *this);
-  return ctx;
 }
 
 void ComputerType::Reset() {
@@ -62,20 +51,9 @@ void ComputerType::PowerOn(std::span<const uint8_t> serialText) {
   keyHead = 0;
   keyCount = 0;
   keyRead = true;
+  keyReminded = false;
   keyLatchedAt = 0;
   usart.SetRxBytes(serialText);
-}
-
-std::string_view ComputerType::DebuggerState() const {
-  if (!debugger.StepMode()) return "Off";
-  return debugger.RunMode() ? "Run" : "Step";
-}
-
-common::Error ComputerType::LoadFloppy(int drive) {
-  return fdc->LoadFloppy(drive);
-}
-common::Error ComputerType::SaveFloppy(int drive) {
-  return fdc->SaveFloppy(drive);
 }
 
 void ComputerType::SetSerialBytes(std::span<const uint8_t> bytes) {

@@ -1,6 +1,9 @@
 #pragma once
 // The emulated Okean-240.2: processor core, banked memory, the four chips, the port latches and the video
-// registers. It is the processor's bus. Not thread-safe by itself: see ruzoz240/machine.h for the lock.
+// registers. It is the processor's bus. It takes and gives bytes (ROM images, disk sectors, snapshot
+// records): no files, no configuration, and no debugger beyond the step hook one may install. Not
+// thread-safe by itself: machine/machine.h holds it under the machine lock; the debugger, the machine
+// and the tests call it.
 
 #include <array>
 #include <cstdint>
@@ -9,10 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/error.h"
-#include "condexpr/context.h"
-#include "config/config.h"
-#include "debug/step_result.h"
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/memory.h"
 #include "ruzoz240/pic/pic.h"
@@ -23,28 +22,40 @@
 #include "z80/core/cpu.h"
 #include "z80/cpu.h"
 
-namespace debug {
-class Debugger;
-}
-
 namespace ruzoz240 {
 
-// One step's outcome: (t, 0, 0) ordinary; (0, n, 0) numbered breakpoint n stopped before the instruction;
-// (t, address, kind) a memory breakpoint matched an access of the executed instruction. The debugger's
-// step path gives the same record.
-using DoResult = debug::StepResult;
+// What one step of the machine did: (t, 0, 0) an instruction of t T-states ran; (0, n, 0) numbered
+// breakpoint n holds and the instruction was not run; (t, address, kind) the instruction ran and one of
+// its accesses matched a memory breakpoint; (0, 0, 0) in step mode, no step was due.
+struct DoResult {
+  uint32_t tstates = 0;
+  uint16_t value = 0;
+  uint8_t kind = 0;
+
+  bool operator==(const DoResult&) const = default;
+};
+
+class ComputerType;
+
+// Who owns a step: with a hook installed, Do hands the whole step to it (the debugger's step modes);
+// without one, Do runs the instruction itself.
+struct StepHook {
+  DoResult (*step)(void* context, ComputerType& computer) = nullptr;
+  void* context = nullptr;
+};
 
 inline constexpr uint32_t kNormalCPUFrequency = 2'500'000;
 // Host keys waiting for the running program: about a minute of fast typing, or a long paste.
 inline constexpr size_t kKeyQueueSize = 4096;
-// A key the program does not read makes way for the next one after 100 ms of the machine's time.
+// A key whose request the program took without reading the key is announced again after 100 ms of the
+// machine's time.
 inline constexpr uint64_t kKeyWaitTStates = kNormalCPUFrequency / 10;
 inline constexpr uint32_t kFullSpeedCPUFrequency = 50'000'000;
 
 class ComputerType final : public z80::MemIoRW {
  public:
   // Use NewComputer.
-  ComputerType(const config::TarvelConfig& config, debug::Debugger& debugger, const RomImages& roms);
+  explicit ComputerType(const RomImages& roms);
   ComputerType(const ComputerType&) = delete;
   ComputerType& operator=(const ComputerType&) = delete;
 
@@ -56,8 +67,17 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t IORead(uint16_t port) final;
   void IOWrite(uint16_t port, uint8_t value) final;
 
-  // One instruction (or, in step mode, what the debugger allows).
-  DoResult Do();
+  // One instruction, or what the installed step hook makes of the step. Inline, so that a caller's loop
+  // tests for the hook and calls the step it takes directly.
+  DoResult Do() {
+    if (stepHook.step != nullptr) [[unlikely]]
+      return stepHook.step(stepHook.context, *this);
+    return DoPlain();
+  }
+  // One instruction, whatever hook is installed.
+  DoResult DoPlain();
+  void SetStepHook(StepHook hook) { stepHook = hook; }
+  const StepHook& Hook() const { return stepHook; }
   // One clock of the interval timer.
   void TimerClk() { TimerClks(1); }
   // n clocks in a row with nothing in between: the same as n TimerClk calls. Channel 0 raises request 4,
@@ -74,7 +94,7 @@ class ComputerType final : public z80::MemIoRW {
   void Reset();
   // Power off and on: everything as NewComputer made it (the ROM blocks as loaded, the key queue empty),
   // with the serial receiver holding `serialText` again, as start-up leaves it. The drives keep their
-  // disks and files; the debugger and the reported frequency are the host's and stay.
+  // disks; the step hook and the reported frequency are the host's and stay.
   void PowerOn(std::span<const uint8_t> serialText);
 
   uint64_t Cycles() const { return cycles; }
@@ -91,19 +111,14 @@ class ComputerType final : public z80::MemIoRW {
 
   z80::CPU GetCPUState() const { return cpu.GetState(); }
   void SetCPUState(const z80::CPU& state) { cpu.SetState(state); }
-  // "Off", "Step" or "Run".
-  std::string_view DebuggerState() const;
-
-  // Drive 0 is B, 1 is C; the controller's errors come back unchanged.
-  common::Error LoadFloppy(int drive);
-  common::Error SaveFloppy(int drive);
   void SetSerialBytes(std::span<const uint8_t> bytes);
   void SetRamBytes(std::span<const uint8_t> bytes) { memory.SetRamBytes(bytes); }
 
   // Keyboard: one code latch (port 40h) and interrupt request 1. Host keys wait in a queue of
-  // kKeyQueueSize and reach the latch one at a time, each raising request 1: the next one once the
-  // running program has read port 40h, or after kKeyWaitTStates when it does not read it. A key that finds
-  // the queue empty and the latch read goes in at once. A key that finds the queue full is dropped.
+  // kKeyQueueSize and reach the latch one at a time, each raising request 1, the next one once the
+  // running program has read port 40h: a key is never replaced before it is read. When the program took
+  // the request without reading the key, the request is raised again after kKeyWaitTStates. A key that
+  // finds the queue empty and the latch read goes in at once. A key that finds the queue full is dropped.
   void PutKey(std::string_view keyName);
   // Code points up to FFh give their low 8 bits, the Cyrillic letters their KOI-8 codes; others nothing.
   void PutRune(char32_t character);
@@ -121,33 +136,25 @@ class ComputerType final : public z80::MemIoRW {
   VideoRegs VideoRegisters() const { return {colorMode, palette, bgColor, vShift, hShift}; }
   const RamBlock& VideoBlock() const { return *vRAM; }
 
-  // Snapshots of the registers and the visible 64 KB. A load that fails changes nothing. These read and
-  // write the file with the computer in hand: the machine lock's holder should rather take or apply
-  // the snapshot under the lock and leave the file to ReadSnapshot and WriteSnapshot (Machine does).
-  common::Error SaveSnapshot(const std::string& fileName) const;
-  common::Error LoadSnapshot(const std::string& fileName);
-  common::Error LoadSnapshotText(std::string_view text);
-  // The registers and the bytes the window table shows now; loading writes them back the same way.
+  // Snapshots of the registers and the visible 64 KB: the registers and the bytes the window table
+  // shows now; applying writes them back the same way. Their text is ParseSnapshot's and
+  // EncodeSnapshot's; machine/ reads and writes the files.
   Snapshot TakeSnapshot() const;
   void ApplySnapshot(const Snapshot& snapshot);
-  // Writes the visible bytes start .. start+length-1 to "dump.dat"; outcomes are logged.
-  void Dump(uint16_t start, uint16_t length) const;
+  // Decodes a snapshot's text and applies it; a text that does not decode changes nothing.
+  common::Error LoadSnapshotText(std::string_view text);
 
-  // For the debugger's step path, the tests and the remote commands.
+  // For the debugger's step hook, the tests and the remote commands.
   z80::core::Z80T<ComputerType>& Cpu() { return cpu; }
   const z80::core::Z80T<ComputerType>& Cpu() const { return cpu; }
   Memory& Mem() { return memory; }
   const Memory& Mem() const { return memory; }
-  debug::Debugger& Dbg() { return debugger; }
   pic::I8259& Pic() { return pic; }
   pit::I8253& Pit() { return pit; }
   usart::I8251& Usart() { return usart; }
   fdc::FloppyDriveController& Fdc() { return *fdc; }
   uint8_t IOPort(uint8_t port) const { return ioPorts[port]; }
   bool DD17EnableOut() const { return dd17EnableOut; }
-
-  // The breakpoint conditions' view of the registers and memory.
-  condexpr::Context getContext();
 
   // The "memory" text of a snapshot taken now.
   std::string memoryAsHexStr() const;
@@ -158,10 +165,7 @@ class ComputerType final : public z80::MemIoRW {
   bool queueKey(uint16_t entry);
   void latchKey(uint16_t entry);
   void nextKey();
-  uint8_t readKeyLatch() {
-    keyRead = true;
-    return ioPorts[0x40];
-  }
+  uint8_t readKeyLatch();
 
   z80::core::Z80T<ComputerType> cpu;
   Memory memory;
@@ -182,23 +186,24 @@ class ComputerType final : public z80::MemIoRW {
   uint8_t vShift = 0;
   uint8_t hShift = 0;
   uint32_t cpuFrequency = kNormalCPUFrequency;
-  debug::Debugger& debugger;
+  StepHook stepHook;
   std::array<uint16_t, kKeyQueueSize> keyQueue{};
   size_t keyHead = 0;         // the oldest waiting key
   size_t keyCount = 0;        // keys waiting
   bool keyRead = true;        // the program has read port 40h since the last key was latched
-  uint64_t keyLatchedAt = 0;  // cycles when it was latched
+  bool keyReminded = false;   // its request was raised again, and the key is not read yet
+  uint64_t keyLatchedAt = 0;  // cycles when it was latched, or last announced again
 };
 
 // The byte a typed character gives the machine, or -1 for none: the low 8 bits up to FFh, the KOI-8
 // code of a Cyrillic letter (А-Я, а-я, Ё, ё).
 int RuneCode(char32_t character);
 
-// Builds the machine: memory from the two ROM images (ReadRomImages), the core in its reset state, the
-// chips in their power-on state, the floppy controller with the configured image paths.
-std::unique_ptr<ComputerType> NewComputer(const config::TarvelConfig& config, debug::Debugger& debugger,
-                                          const RomImages& roms);
+// Builds the computer: memory from the two ROM images, the core in its reset state, the chips in their
+// power-on state, both drives holding blank disks, no step hook.
+std::unique_ptr<ComputerType> NewComputer(const RomImages& roms);
 
 }  // namespace ruzoz240
 
+// The core over this bus is instantiated once, in computer.cpp.
 extern template class z80::core::Z80T<ruzoz240::ComputerType>;

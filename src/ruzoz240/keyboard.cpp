@@ -1,5 +1,5 @@
 // The keyboard: one code latch (port 40h) and interrupt request 1, fed from a queue of host keys so that
-// keys typed or pasted faster than the running program reads them are not lost.
+// keys typed or pasted faster than the running program reads them, or while it reads none, are not lost.
 
 #include <array>
 
@@ -42,7 +42,16 @@ void ComputerType::latchKey(uint16_t entry) {
   pic.SetIRQ(1);
   if (entry & kCtrlKey) ioPorts[0x41] &= 0x3F;
   keyRead = false;
+  keyReminded = false;
   keyLatchedAt = cycles;
+}
+
+uint8_t ComputerType::readKeyLatch() {
+  keyRead = true;
+  // The key is taken: a reminder of it that the program has not acknowledged yet would announce it twice.
+  if (keyReminded) pic.ClearIRQ(1);
+  keyReminded = false;
+  return ioPorts[0x40];
 }
 
 bool ComputerType::queueKey(uint16_t entry) {
@@ -56,14 +65,25 @@ bool ComputerType::queueKey(uint16_t entry) {
   return true;
 }
 
-// Called on every timer clock while keys wait. A processor reset starts the cycle count again from 0,
-// which also lets the waiting key in.
+// Called on every timer clock while keys wait. The next key goes in only once the program has read the
+// latched one: a key that is not read is never replaced. A program that took the key's request from port
+// 80h without reading the key (it looked there for the timer, say) is reminded: after kKeyWaitTStates the
+// request is raised again. A processor reset starts the cycle count again from 0, which counts as the
+// time having passed.
 void ComputerType::nextKey() {
-  if (!keyRead && cycles >= keyLatchedAt && cycles - keyLatchedAt < kKeyWaitTStates) return;
-  const uint16_t entry = keyQueue[keyHead];
-  keyHead = (keyHead + 1) % kKeyQueueSize;
-  --keyCount;
-  latchKey(entry);
+  if (keyRead) {
+    const uint16_t entry = keyQueue[keyHead];
+    keyHead = (keyHead + 1) % kKeyQueueSize;
+    --keyCount;
+    latchKey(entry);
+    return;
+  }
+  if (cycles >= keyLatchedAt && cycles - keyLatchedAt < kKeyWaitTStates) return;
+  keyLatchedAt = cycles;
+  if ((pic.PeekIRR() & 0x02) == 0) {
+    pic.SetIRQ(1);
+    keyReminded = true;
+  }
 }
 
 void ComputerType::PutKey(std::string_view keyName) {

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/files.h"
 #include "logger/logger.h"
 
 namespace ruzoz240 {
@@ -20,30 +19,12 @@ void FillRam(std::array<RamBlock, kRamBlocks>& ram) {
 
 }  // namespace
 
-common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file) {
-  auto bytes = common::files::ReadBytes(file, kRomImageSize, common::files::Beyond::Ignore);
-  if (!bytes) return bytes;
-  if (bytes->size() < kRomImageSize) {
-    return common::fail(fmt::format("ROM image {} holds {} bytes, at least {} are needed", common::Excerpt(file),
-                                    bytes->size(), kRomImageSize));
-  }
-  return bytes;
-}
-
-common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile) {
-  auto monitor = ReadRomImage(monitorFile);
-  if (!monitor) return std::unexpected(monitor.error());
-  auto cpm = ReadRomImage(cpmFile);
-  if (!cpm) return std::unexpected(cpm.error());
-  return RomImages{std::move(*monitor), std::move(*cpm)};
-}
-
 Memory::Memory()
-    : allMemory_(std::make_unique<std::array<RamBlock, kRamBlocks>>()),
-      loadedRoms_(std::make_unique<std::array<RamBlock, 2>>()) {
-  FillRam(*allMemory_);
-  rom0_.id = (*loadedRoms_)[0].id = kRom0Id;
-  rom1_.id = (*loadedRoms_)[1].id = kRom1Id;
+    : allMemory(std::make_unique<std::array<RamBlock, kRamBlocks>>()),
+      loadedRoms(std::make_unique<std::array<RamBlock, 2>>()) {
+  FillRam(*allMemory);
+  rom0.id = (*loadedRoms)[0].id = kRom0Id;
+  rom1.id = (*loadedRoms)[1].id = kRom1Id;
   Configure(0x20);
 }
 
@@ -54,42 +35,42 @@ common::Error Memory::Load(std::span<const uint8_t> monitor, std::span<const uin
           fmt::format("{} ROM image holds {} bytes, at least {} are needed", name, image.size(), kRomImageSize));
     }
   }
-  FillRam(*allMemory_);
-  rom0_ = RamBlock{.id = kRom0Id};
-  rom1_ = RamBlock{.id = kRom1Id};
+  FillRam(*allMemory);
+  rom0 = RamBlock{.id = kRom0Id};
+  rom1 = RamBlock{.id = kRom1Id};
   for (size_t i = 0; i < kRomImageSize; ++i) {
-    rom0_.memory[i] = monitor[i];
-    rom0_.memory[kRomImageSize + i] = monitor[i];
-    rom1_.memory[i] = cpm[i];
-    rom1_.memory[kRomImageSize + i] = monitor[i];
+    rom0.memory[i] = monitor[i];
+    rom0.memory[kRomImageSize + i] = monitor[i];
+    rom1.memory[i] = cpm[i];
+    rom1.memory[kRomImageSize + i] = monitor[i];
   }
-  (*loadedRoms_)[0] = rom0_;
-  (*loadedRoms_)[1] = rom1_;
+  (*loadedRoms)[0] = rom0;
+  (*loadedRoms)[1] = rom1;
   Configure(0x20);
   return {};
 }
 
 void Memory::PowerOn() {
-  FillRam(*allMemory_);
-  rom0_ = (*loadedRoms_)[0];
-  rom1_ = (*loadedRoms_)[1];
+  FillRam(*allMemory);
+  rom0 = (*loadedRoms)[0];
+  rom1 = (*loadedRoms)[1];
   Configure(0x20);
 }
 
 void Memory::Configure(uint8_t value) {
-  config_ = value;
+  config = value;
   if (value & 0x20) {
-    memoryWindow_.fill(&rom0_);
+    memoryWindow.fill(&rom0);
     return;
   }
   const size_t group = (value >> 1) & 7;
-  for (size_t k = 0; k < 4; ++k) memoryWindow_[k] = &(*allMemory_)[4 * group + k];
+  for (size_t k = 0; k < 4; ++k) memoryWindow[k] = &(*allMemory)[4 * group + k];
   // The upper half is mirrored before the ROM takes the top quarter, so 01h shows RAM at 4000h.
   if (value & 0x01) {
-    memoryWindow_[0] = memoryWindow_[2];
-    memoryWindow_[1] = memoryWindow_[3];
+    memoryWindow[0] = memoryWindow[2];
+    memoryWindow[1] = memoryWindow[3];
   }
-  if (!(value & 0x10)) memoryWindow_[3] = &rom1_;
+  if (!(value & 0x10)) memoryWindow[3] = &rom1;
 }
 
 void Memory::SetRamBytes(std::span<const uint8_t> bytes) {

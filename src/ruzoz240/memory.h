@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "common/error.h"
@@ -25,17 +24,11 @@ struct RamBlock {
   std::array<uint8_t, kBlockSize> memory{};
 };
 
-// The two ROM images as read from their files.
+// The two ROM images' bytes (machine/ reads them from their files).
 struct RomImages {
   std::vector<uint8_t> monitor;
   std::vector<uint8_t> cpm;
 };
-
-// The first 8,192 bytes of a ROM image file; the rest of the file is never read. A file that is not a
-// regular file, cannot be read or holds fewer bytes gives an error whose text names it.
-common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file);
-// Both images, the monitor first: when both are bad, the monitor's error is the one given back.
-common::Result<RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile);
 
 class Memory {
  public:
@@ -55,30 +48,30 @@ class Memory {
 
   // Rebuilds the window table from a configuration byte (port C1h).
   void Configure(uint8_t value);
-  uint8_t Config() const { return config_; }
+  uint8_t Config() const { return config; }
 
-  uint8_t MemRead(uint16_t address) const { return memoryWindow_[address >> 14]->memory[address & 0x3FFF]; }
+  uint8_t MemRead(uint16_t address) const { return memoryWindow[address >> 14]->memory[address & 0x3FFF]; }
   uint8_t M1MemRead(uint16_t address) const { return MemRead(address); }
-  void MemWrite(uint16_t address, uint8_t value) { memoryWindow_[address >> 14]->memory[address & 0x3FFF] = value; }
+  void MemWrite(uint16_t address, uint8_t value) { memoryWindow[address >> 14]->memory[address & 0x3FFF] = value; }
 
   // Writes the bytes from 0100h on through the window, wrapping past FFFFh to 0000h.
   void SetRamBytes(std::span<const uint8_t> bytes);
 
-  RamBlock& Block(size_t n) { return (*allMemory_)[n]; }
-  const RamBlock& Block(size_t n) const { return (*allMemory_)[n]; }
-  const RamBlock& Rom0() const { return rom0_; }
-  const RamBlock& Rom1() const { return rom1_; }
+  RamBlock& Block(size_t n) { return (*allMemory)[n]; }
+  const RamBlock& Block(size_t n) const { return (*allMemory)[n]; }
+  const RamBlock& Rom0() const { return rom0; }
+  const RamBlock& Rom1() const { return rom1; }
   // The block seen at k*4000h.
-  const RamBlock& Window(size_t k) const { return *memoryWindow_[k]; }
+  const RamBlock& Window(size_t k) const { return *memoryWindow[k]; }
 
  private:
-  std::unique_ptr<std::array<RamBlock, kRamBlocks>> allMemory_;
-  std::array<RamBlock*, 4> memoryWindow_{};
-  RamBlock rom0_;
-  RamBlock rom1_;
+  std::unique_ptr<std::array<RamBlock, kRamBlocks>> allMemory;
+  std::array<RamBlock*, 4> memoryWindow{};
+  RamBlock rom0;
+  RamBlock rom1;
   // The ROM blocks as Load built them, kept apart from the blocks the processor reads.
-  std::unique_ptr<std::array<RamBlock, 2>> loadedRoms_;
-  uint8_t config_ = 0;
+  std::unique_ptr<std::array<RamBlock, 2>> loadedRoms;
+  uint8_t config = 0;
 };
 
 }  // namespace ruzoz240

@@ -1,4 +1,4 @@
-// Snapshot files and the raw memory dump.
+// Snapshot texts.
 
 #include "ruzoz240/snapshot.h"
 
@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "common/files.h"
 #include "common/hex.h"
+#include "common/text.h"
 #include "logger/logger.h"
 #include "ruzoz240/computer.h"
-#include "z80/cpu_json.h"
+#include "z80/cpuJson.h"
 
 namespace ruzoz240 {
 namespace {
@@ -79,12 +79,6 @@ common::Result<Snapshot> ParseSnapshot(std::string_view text) {
   return snap;
 }
 
-common::Result<Snapshot> ReadSnapshot(const std::string& fileName) {
-  auto text = common::files::ReadText(fileName, kSnapshotFileLimit);
-  if (!text) return std::unexpected(text.error());
-  return ParseSnapshot(*text);
-}
-
 common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
   // The memory text is hexadecimal digits only, so it goes in as it is rather than through the
   // encoder's escaping, which would look at each of its 131,072 characters.
@@ -95,12 +89,6 @@ common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
     return common::fail(e.what());
   }
   return "{\"cpu\":" + cpu + ",\"memory\":\"" + HexText(snapshot.memory) + "\"}";
-}
-
-common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot, const common::files::WriteOps& ops) {
-  auto text = EncodeSnapshot(snapshot);
-  if (!text) return text.error();
-  return common::files::ReplaceFile(fileName, *text, 0644, ops);
 }
 
 Snapshot ComputerType::TakeSnapshot() const {
@@ -122,42 +110,11 @@ std::string ComputerType::memoryAsHexStr() const {
   return HexText(TakeSnapshot().memory);
 }
 
-common::Error ComputerType::SaveSnapshot(const std::string& fileName) const {
-  return WriteSnapshot(fileName, TakeSnapshot());
-}
-
-common::Error ComputerType::LoadSnapshot(const std::string& fileName) {
-  auto snap = ReadSnapshot(fileName);
-  if (!snap) return snap.error();
-  ApplySnapshot(*snap);
-  return {};
-}
-
 common::Error ComputerType::LoadSnapshotText(std::string_view text) {
   auto snap = ParseSnapshot(text);
   if (!snap) return snap.error();
   ApplySnapshot(*snap);
   return {};
-}
-
-void ComputerType::Dump(uint16_t start, uint16_t length) const {
-  auto out = common::files::Replacement::Begin("dump.dat", 0666);
-  if (!out) {
-    LOG_E("{}", out.error().message());
-    return;
-  }
-  const uint16_t end = static_cast<uint16_t>(start + length);
-  std::vector<uint8_t> bytes;
-  for (uint16_t a = start; a < end; ++a) bytes.push_back(memory.MemRead(a));
-  if (common::Error err = out->Write(bytes.data(), bytes.size())) {
-    LOG_E("Save memory dump failed:{}", err.message());
-    return;
-  }
-  if (common::Error err = out->Commit()) {
-    LOG_E("{}", err.message());
-    return;
-  }
-  LOG_D("Memory dump saved successfully");
 }
 
 }  // namespace ruzoz240

@@ -1,7 +1,7 @@
 #pragma once
-// Snapshot files: the processor's registers and the 64 KB it sees, as one JSON object. Reading, checking
-// and decoding a file (and encoding and writing one) need no machine, so they run outside the machine
-// lock; only taking a snapshot and applying one touch the computer.
+// Snapshots: the processor's registers and the 64 KB it sees, as the text of one JSON object. Checking,
+// decoding and encoding need no machine, so they run outside the machine lock; only taking a snapshot
+// and applying one touch the computer. The files are machine/'s.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/files.h"
 #include "z80/cpu.h"
 
 namespace ruzoz240 {
@@ -29,14 +28,8 @@ struct Snapshot {
 // a memory text shorter than 131,072 characters, or a pair that is not two hexadecimal digits (which is
 // also logged at level E). Member names are matched without regard to letter case.
 common::Result<Snapshot> ParseSnapshot(std::string_view text);
-// The file through the file module, then ParseSnapshot.
-common::Result<Snapshot> ReadSnapshot(const std::string& fileName);
 
 // The compact JSON text: "cpu" then "memory" (131,072 upper-case hexadecimal digits).
 common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot);
-// Encodes and replaces the file whole (new files rw-r--r-- less the umask), so a failed save leaves an
-// old snapshot of the same name as it was.
-common::Error WriteSnapshot(const std::string& fileName, const Snapshot& snapshot,
-                            const common::files::WriteOps& ops = common::files::DefaultWriteOps());
 
 }  // namespace ruzoz240

@@ -1,5 +1,7 @@
 #pragma once
 // The processor's register file as a plain value, and the bus the processor sees.
+// Knows no machine: the computer is one bus among others. Used by the core, the disassembler and
+// everything above them.
 
 #include <cstdint>
 #include <string>

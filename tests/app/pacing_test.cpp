@@ -12,8 +12,8 @@
 
 #include "emulator.h"
 #include "logger/logger.h"
+#include "machine/machine.h"
 #include "nanotime/nanotime.h"
-#include "ruzoz240/machine.h"
 
 namespace {
 
@@ -515,7 +515,7 @@ TEST(PacingLoop, AWakeUpEndsTheSleepAtOnce) {
 TEST(PacingLoop, FullSpeedKeepsRunningAndLetsAClientIn) {
   emulator::Shared shared;
   shared.fullSpeed = true;
-  ruzoz240::MachineMutex lock;
+  machine::MachineMutex lock;
   struct Counting {
     uint64_t instructions = 0;
     StepResult Do() {

@@ -32,7 +32,7 @@
 #include "appWindow.h"
 #include "logger/logger.h"
 #include "settings.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct WindowTest : ::testing::Test {
   TempDir dir;
   config::TarvelConfig conf;
   std::unique_ptr<debug::Debugger> debugger = debug::NewDebugger();
-  std::unique_ptr<ruzoz240::Machine> machine;
+  std::unique_ptr<machine::Machine> machine;
   emulator::Shared shared;
   std::vector<uint8_t> ram1{0x11, 0x22, 0x33}, ram2{0xAA, 0xBB, 0xCC, 0xDD}, serial{':', '0', '0'};
   std::unique_ptr<QSettings> settings;
@@ -79,9 +79,9 @@ struct WindowTest : ::testing::Test {
     conf.FDC.FloppyB = "";                               // saving B has no file to go to
     conf.FDC.FloppyC = (dir.path() / "c.img").string();  // C saves into the temporary folder
     config::checkConfig(conf);
-    machine = std::make_unique<ruzoz240::Machine>(
-        ruzoz240::NewComputer(conf, *debugger, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()),
-        *debugger);
+    machine = std::make_unique<machine::Machine>(
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), *debugger,
+        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
     settings = std::make_unique<QSettings>(QString::fromStdString(dir.file("tarvel.ini")), QSettings::IniFormat);
     NewWindow();
   }
@@ -654,7 +654,7 @@ TEST_F(WindowTest, ScreenshotIsTheRenderedFrameInThePicturesFolder) {
 
 // A key reader in the machine: polls port 80h and stores each code it reads from port 40h from 8000h on.
 struct KeyReader {
-  explicit KeyReader(ruzoz240::Machine& m) : machine(m) {
+  explicit KeyReader(machine::Machine& m) : machine(m) {
     machine.With([](ruzoz240::ComputerType& c) {
       c.IOWrite(0xC3, 0x80);
       c.IOWrite(0xC1, 0x10);
@@ -680,7 +680,7 @@ struct KeyReader {
       return out;
     });
   }
-  ruzoz240::Machine& machine;
+  machine::Machine& machine;
 };
 
 TEST_F(WindowTest, TypingAndPastingFasterThanTheProgramReadsLosesNothing) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/failing_ops.h"
-#include "support/temp_dir.h"
+#include "support/failingOps.h"
+#include "support/tempDir.h"
 
 namespace common::files {
 namespace {

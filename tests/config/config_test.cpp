@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "logger/logger.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
+#include "support/logCapture.h"
+#include "support/tempDir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logger/logger.h"
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 
 namespace {
 

@@ -1,19 +1,16 @@
 // The step-mode path of the computer's Do: Step and Run states, breakpoint checks, pass counts, memory
 // breakpoints and the CPU history, on a computer built over two small ROM images.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "debug/stepmode.h"
 
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
-#include "config/config.h"
 #include "debug/debuger.h"
 #include "ruzoz240/computer.h"
-#include "support/log_capture.h"
-#include "support/temp_dir.h"
+#include "support/logCapture.h"
 
 namespace {
 
@@ -22,13 +19,8 @@ using ruzoz240::DoResult;
 class StepMode : public ::testing::Test {
  protected:
   StepMode() {
-    config::TarvelConfig conf;
-    conf.MonitorFile = dir_.file("mon.bin");
-    conf.CPMFile = dir_.file("cpm.bin");
-    for (const auto& f : {conf.MonitorFile, conf.CPMFile}) testsupport::WriteFile(f, std::string(0x2000, '\0'));
-    conf.FDC.FloppyB = dir_.file("b.img");
-    conf.FDC.FloppyC = dir_.file("c.img");
-    computer = ruzoz240::NewComputer(conf, dbg, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = ruzoz240::NewComputer({std::vector<uint8_t>(0x2000), std::vector<uint8_t>(0x2000)});
+    dbg.Attach(*computer);
   }
 
   // Puts the program at 0100h (the rest NOPs) and starts there with SP = 8000h, all registers 0.
@@ -53,10 +45,36 @@ class StepMode : public ::testing::Test {
     dbg.SetBreakpointsEnabled(true);
   }
 
-  testsupport::TempDir dir_;
   debug::Debugger dbg;
   std::unique_ptr<ruzoz240::ComputerType> computer;
 };
+
+// The computer's step is handed to the debugger exactly while step mode is on; "Off", "Step" and "Run"
+// name the states.
+TEST_F(StepMode, StateAndHookFollowTheModes) {
+  auto hooked = [&] { return computer->Hook().step != nullptr; };
+  EXPECT_EQ(dbg.State(), "Off");
+  EXPECT_FALSE(hooked());
+  dbg.SetStepMode(true);
+  EXPECT_EQ(dbg.State(), "Step");
+  EXPECT_TRUE(hooked());
+  EXPECT_EQ(computer->Hook().context, &dbg);
+  dbg.SetRunMode(true);
+  EXPECT_EQ(dbg.State(), "Run");
+  EXPECT_TRUE(hooked());
+  dbg.SetStepMode(false);
+  EXPECT_EQ(dbg.State(), "Off");
+  EXPECT_FALSE(hooked());
+
+  // Attached while in step mode, the debugger takes the steps at once.
+  debug::Debugger other;
+  other.SetStepMode(true);
+  other.Attach(*computer);
+  EXPECT_EQ(computer->Hook().context, &other);
+  EXPECT_EQ(computer->Do(), (DoResult{0, 0, 0}));  // the Step state: no step requested
+  other.SetStepMode(false);
+  EXPECT_FALSE(hooked());
+}
 
 TEST_F(StepMode, OffStateIgnoresBreakpoints) {
   Load({});
@@ -288,7 +306,7 @@ TEST_F(StepMode, ContextReadsRegistersAndMemory) {
   s.Flags.C = true;
   s.AAlt = 0x77;
   computer->SetCPUState(s);
-  const condexpr::Context ctx = computer->getContext();
+  const condexpr::Context ctx = debug::getContext(*computer);
   struct Case {
     const char* text;
     bool want;

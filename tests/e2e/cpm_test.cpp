@@ -83,9 +83,9 @@ class Cpm : public ::testing::Test {
     m.CcpCommand("SAVE " + std::to_string((bytes.size() + 255) / 256) + " " + name);
   }
 
-  void InsertB() { ASSERT_FALSE(m.C().LoadFloppy(0)); }
-  void InsertC() { ASSERT_FALSE(m.C().LoadFloppy(1)); }
-  void SaveB() { ASSERT_FALSE(m.C().SaveFloppy(0)); }
+  void InsertB() { ASSERT_FALSE(m.M().LoadFloppy(0)); }
+  void InsertC() { ASSERT_FALSE(m.M().LoadFloppy(1)); }
+  void SaveB() { ASSERT_FALSE(m.M().SaveFloppy(0)); }
 
   CpmDisk disk;
   Machine m{WithDisk(disk)};

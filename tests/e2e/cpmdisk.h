@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "machine.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace e2e {
 
@@ -31,23 +31,23 @@ class CpmDisk {
   static constexpr size_t kImageSize = 737'280;
 
   CpmDisk() {
-    std::filesystem::copy_file(TARVEL_SOURCE_DIR "/rom/diskdefs", dir_.file("diskdefs"));
+    std::filesystem::copy_file(TARVEL_SOURCE_DIR "/rom/diskdefs", dir.file("diskdefs"));
     testsupport::WriteFile(Path(), std::vector<uint8_t>(kImageSize, 0xE5));
   }
 
-  std::string Path() const { return dir_.file("disk.img"); }
+  std::string Path() const { return dir.file("disk.img"); }
 
   // Puts a host file with these bytes on the disk as NAME.TYP of the user.
   void Put(const std::string& name, const std::vector<uint8_t>& bytes, int user = 0) {
-    testsupport::WriteFile(dir_.file("in.bin"), bytes);
+    testsupport::WriteFile(dir.file("in.bin"), bytes);
     Run("cpmcp -f tarvel disk.img in.bin " + std::to_string(user) + ":" + name);
   }
 
   // The file's bytes as cpmcp copies them off (whole records for the files our programs write).
   std::vector<uint8_t> Get(const std::string& name) {
-    std::filesystem::remove(dir_.file("out.bin"));
+    std::filesystem::remove(dir.file("out.bin"));
     Run("cpmcp -f tarvel disk.img 0:" + name + " out.bin");
-    return ReadFile(dir_.file("out.bin"));
+    return ReadFile(dir.file("out.bin"));
   }
 
   // Every file of user 0 with its size as cpmls shows it, in bytes ("NAME.TYP" -> bytes).
@@ -69,7 +69,7 @@ class CpmDisk {
 
   // A shell command in the disk's folder (names come from the tests themselves); its standard output.
   std::string Run(const std::string& command) {
-    const std::string full = "cd '" + dir_.path().string() + "' && PATH='" + kCpmtoolsDir + "':$PATH " + command;
+    const std::string full = "cd '" + dir.path().string() + "' && PATH='" + kCpmtoolsDir + "':$PATH " + command;
     FILE* pipe = ::popen(full.c_str(), "r");
     EXPECT_NE(pipe, nullptr) << full;
     if (!pipe) return {};
@@ -83,7 +83,7 @@ class CpmDisk {
   }
 
  private:
-  testsupport::TempDir dir_;
+  testsupport::TempDir dir;
 };
 
 // Programs our tests assemble, as their bytes.

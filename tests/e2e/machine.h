@@ -1,7 +1,8 @@
 #pragma once
 // The real computer with our own ROMs, stepped in the test: about three timer clocks per five T-states,
-// as the pacing loop gives them. The screen is read back through the frame renderer and matched against
-// the font glyphs that the monitor image carries at offset 1C00h.
+// as the pacing loop gives them. The screen (80 x 32 cells of 6 x 8 pixels) is read back through the
+// frame renderer and matched against the font glyphs that the monitor image carries: the glyph of code X
+// at offset 1800h + 8X.
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,19 @@
 #include "config/config.h"
 #include "debug/debuger.h"
 #include "logger/logger.h"
+#include "machine/files.h"
+#include "machine/machine.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/video.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace e2e {
 
 inline constexpr const char* kMonitorPath = TARVEL_BINARY_DIR "/run/rom/MON_v5.bin";
 inline constexpr const char* kSystemPath = TARVEL_BINARY_DIR "/run/rom/CPM_v5.bin";
-inline constexpr size_t kFontOffset = 0x1C00;
+inline constexpr size_t kFontOffset = 0x1800;
+inline constexpr int kCols = 80;
+inline constexpr int kRows = 32;
 inline constexpr uint64_t kSecond = 2'500'000;     // T-states of one emulated second
 inline constexpr uint64_t kFrame = kSecond / 100;  // how often the screen is read while waiting
 
@@ -38,7 +43,10 @@ class Machine {
     logger::SetSink([](std::string_view) {});
     conf.MonitorFile = kMonitorPath;
     conf.CPMFile = kSystemPath;
-    computer_ = ruzoz240::NewComputer(conf, debugger_, ruzoz240::ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    machine = std::make_unique<machine::Machine>(
+        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), debugger,
+        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
+    computer = &machine->UnlockedComputer();
     LoadFont();
   }
 
@@ -46,21 +54,24 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  ruzoz240::ComputerType& C() { return *computer_; }
+  // The tests are the only thread: they use the computer without the lock.
+  ruzoz240::ComputerType& C() { return *computer; }
+  // The drives' files and the snapshots go through the machine, as the product's do.
+  machine::Machine& M() { return *machine; }
 
   // Runs for about `tstates` T-states.
   void Run(uint64_t tstates) {
-    const uint64_t end = t_ + tstates;
-    while (t_ < end) Step();
+    const uint64_t end = t + tstates;
+    while (t < end) Step();
   }
 
   // Runs until pred() holds (checked every `every` T-states) or `limit` T-states pass; gives pred().
   bool RunUntil(const std::function<bool()>& pred, uint64_t limit = 20 * kSecond, uint64_t every = 1000) {
-    const uint64_t end = t_ + limit;
-    while (t_ < end) {
+    const uint64_t end = t + limit;
+    while (t < end) {
       if (pred()) return true;
-      const uint64_t slice = t_ + every;
-      while (t_ < slice) Step();
+      const uint64_t slice = t + every;
+      while (t < slice) Step();
     }
     return pred();
   }
@@ -116,7 +127,7 @@ class Machine {
   // Types each character and lets the machine take it before the next.
   void Type(std::string_view text) {
     for (char ch : text) {
-      computer_->PutRune(static_cast<unsigned char>(ch));
+      computer->PutRune(static_cast<unsigned char>(ch));
       Run(30'000);
     }
   }
@@ -129,34 +140,65 @@ class Machine {
   }
 
   // The 32 text rows as shown, trailing blanks removed. A cell matching no glyph reads '~'; an
-  // inverted cell (the cursor) reads as its glyph.
+  // inverted cell (the cursor, reverse video) reads as its glyph.
   std::vector<std::string> Rows() {
     ruzoz240::Frame frame;
-    ruzoz240::CaptureFrame(*computer_, frame);
-    raster_.resize(512 * 512);
-    ruzoz240::RenderFrame(frame, raster_.data());
-    const uint32_t background = ruzoz240::BgColorPalette[frame.bgColor & 7];
+    ruzoz240::CaptureFrame(*computer, frame);
+    raster.resize(512 * 512);
+    ruzoz240::RenderFrame(frame, raster.data());
+    background = ruzoz240::BgColorPalette[frame.bgColor & 7];
     std::vector<std::string> rows;
-    for (int r = 0; r < 32; ++r) {
+    for (int r = 0; r < kRows; ++r) {
       std::string row;
-      for (int c = 0; c < 64; ++c) {
-        uint64_t cell = 0;
-        for (int i = 0; i < 8; ++i) {
-          uint8_t bits = 0;
-          for (int b = 0; b < 8; ++b) {
-            // machine pixel (x, y) is raster pixel (x, 2y) in monochrome
-            if (raster_[(2 * (8 * r + i)) * 512 + 8 * c + b] != background) bits |= 1 << b;
-          }
-          cell |= uint64_t{bits} << (8 * i);
-        }
-        auto it = glyphs_.find(cell);
-        if (it == glyphs_.end()) it = glyphs_.find(~cell);
-        row += it == glyphs_.end() ? '~' : it->second;
-      }
+      for (int c = 0; c < kCols; ++c) row += CellChar(r, c);
       row.erase(row.find_last_not_of(' ') + 1);
       rows.push_back(row);
     }
     return rows;
+  }
+
+  // The cell's eight pixel rows as the screen shows them (from the last Rows()), bit 0 the leftmost.
+  uint64_t ShownCell(int r, int c) const {
+    uint64_t cell = 0;
+    for (int i = 0; i < 8; ++i) {
+      uint8_t bits = 0;
+      for (int b = 0; b < 6; ++b) {
+        // machine pixel (x, y) is raster pixel (x, 2y) in monochrome
+        if (raster[(2 * (8 * r + i)) * 512 + 6 * c + b] != background) bits |= 1 << b;
+      }
+      cell |= uint64_t{bits} << (8 * i);
+    }
+    return cell;
+  }
+
+  // Whether the pixels right of the 80 columns (480..511) are all dark (from the last Rows()).
+  bool MarginDark() const {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 480; x < 512; ++x)
+        if (raster[(2 * y) * 512 + x] != background) return false;
+    return true;
+  }
+
+  // The cell's eight pixel rows read from the displayed video block, as the console wrote them.
+  uint64_t Cell(int r, int c) const {
+    const auto& v = computer->VideoBlock().memory;
+    const uint8_t top = static_cast<uint8_t>(computer->VideoRegisters().vShift + 8 * r);
+    uint64_t cell = 0;
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t line = static_cast<uint8_t>(top + i);
+      const int x = 6 * c;
+      const unsigned pair = v[(x / 8) * 256 + line] | (x / 8 + 1 < 64 ? v[(x / 8 + 1) * 256 + line] << 8 : 0);
+      cell |= uint64_t{(pair >> (x % 8)) & 0x3Fu} << (8 * i);
+    }
+    return cell;
+  }
+  static constexpr uint64_t kInverted = 0x3F3F3F3F3F3F3F3Full;
+
+  // The glyph of a code as a cell of Cell().
+  uint64_t Glyph(uint8_t code) const {
+    uint64_t cell = 0;
+    for (int i = 0; i < 8; ++i) cell |= uint64_t{font[8 * code + i]} << (8 * i);
+    return cell;
   }
 
   std::string Screen() {
@@ -165,44 +207,66 @@ class Machine {
     return text;
   }
 
-  uint8_t Peek(uint16_t address) { return computer_->MemRead(address); }
+  // The programs' memory: below C000h the RAM blocks 0-2 that configuration 00h shows, whatever the
+  // processor has mapped at the moment (the console maps the text screen while it draws); above, what
+  // the processor sees.
+  uint8_t Peek(uint16_t address) {
+    return address < 0xC000 ? computer->Mem().Block(address >> 14).memory[address & 0x3FFF]
+                            : computer->MemRead(address);
+  }
   void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) computer_->MemWrite(address++, b);
+    for (uint8_t b : bytes) {
+      if (address < 0xC000) {
+        computer->Mem().Block(address >> 14).memory[address & 0x3FFF] = b;
+      } else {
+        computer->MemWrite(address, b);
+      }
+      ++address;
+    }
   }
 
-  const std::vector<uint8_t>& Font() const { return font_; }
+  const std::vector<uint8_t>& Font() const { return font; }
 
  private:
   void Step() {
-    const auto r = computer_->Do();
-    t_ += r.tstates;
-    timerCredit_ += 3 * r.tstates;
-    while (timerCredit_ >= 5) {
-      computer_->TimerClk();
-      timerCredit_ -= 5;
+    const auto r = computer->Do();
+    t += r.tstates;
+    timerCredit += 3 * r.tstates;
+    while (timerCredit >= 5) {
+      computer->TimerClk();
+      timerCredit -= 5;
     }
+  }
+
+  // The character a shown cell reads as (from the last Rows()).
+  char CellChar(int r, int c) const {
+    const uint64_t cell = ShownCell(r, c);
+    auto it = glyphs.find(cell);
+    if (it == glyphs.end()) it = glyphs.find(cell ^ kInverted);
+    return it == glyphs.end() ? '~' : it->second;
   }
 
   void LoadFont() {
     const auto image = ReadFile(kMonitorPath);
     ASSERT_EQ(image.size(), 8192u) << kMonitorPath;
-    font_.assign(image.begin() + kFontOffset, image.end());
-    // Cyrillic capitals that look like Latin ones read as the Latin letter (inserted first).
-    for (int g = 0; g < 128; ++g) {
-      uint64_t cell = 0;
-      for (int i = 0; i < 8; ++i) cell |= uint64_t{font_[8 * g + i]} << (8 * i);
-      const char ch = g < 96 ? static_cast<char>(0x20 + g) : static_cast<char>(0xE0 + (g - 96));
-      glyphs_.emplace(cell, ch);
-    }
+    font.assign(image.begin() + kFontOffset, image.end());
+    // Cyrillic letters that look like Latin ones read as the Latin letter (inserted first).
+    std::vector<int> codes;
+    for (int code = 0x20; code < 0x80; ++code) codes.push_back(code);
+    for (int code : {0xA3, 0xB3}) codes.push_back(code);
+    for (int code = 0xC0; code < 0x100; ++code) codes.push_back(code);
+    for (int code : codes) glyphs.emplace(Glyph(static_cast<uint8_t>(code)), static_cast<char>(code));
   }
 
-  debug::Debugger debugger_;
-  std::unique_ptr<ruzoz240::ComputerType> computer_;
-  uint64_t t_ = 0;
-  uint64_t timerCredit_ = 0;
-  std::vector<uint8_t> font_;
-  std::map<uint64_t, char> glyphs_;
-  std::vector<uint32_t> raster_;
+  debug::Debugger debugger;
+  std::unique_ptr<machine::Machine> machine;
+  ruzoz240::ComputerType* computer = nullptr;
+  uint64_t t = 0;
+  uint64_t timerCredit = 0;
+  std::vector<uint8_t> font;
+  std::map<uint64_t, char> glyphs;
+  std::vector<uint32_t> raster;
+  uint32_t background = 0;
 };
 
 }  // namespace e2e

@@ -72,9 +72,9 @@ TEST_F(Monitor, TypedKeysEchoAndEditing) {
   // Cyrillic (KOI-8 codes) and punctuation echo too.
   m.Type("\xE0\xE2!");
   EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!");
-  // ё and Ё (A3h, B3h) have no glyph of their own and show as Е (drawn as the Latin E is).
+  // ё and Ё (A3h, B3h) have glyphs of their own.
   m.Type("\xA3\xB3");
-  EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!EE");
+  EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!\xA3\xB3");
   m.Type("\x08\x08");
   EXPECT_EQ(m.Rows()[3], ">\xE0\xE2!");
   // A key that comes while a timer request is pending: the first read of port 80h acknowledges the
@@ -86,15 +86,12 @@ TEST_F(Monitor, TypedKeysEchoAndEditing) {
 
 TEST_F(Monitor, CursorBlinksWhileWaiting) {
   // The cell after the prompt alternates between blank and inverted on the timer requests.
-  auto cell = [&] {
-    const auto& v = m.C().VideoBlock().memory;
-    const uint8_t line = static_cast<uint8_t>(m.C().VideoRegisters().vShift + 3 * 8);
-    return v[1 * 256 + line];
-  };
   bool sawOn = false, sawOff = false;
   for (int i = 0; i < 40 && !(sawOn && sawOff); ++i) {
     m.Run(kSecond / 20);
-    (cell() == 0xFF ? sawOn : sawOff) = true;
+    const uint64_t cell = m.Cell(3, 1);
+    ASSERT_TRUE(cell == Machine::kInverted || cell == 0) << std::hex << cell;
+    (cell == Machine::kInverted ? sawOn : sawOff) = true;
   }
   EXPECT_TRUE(sawOn);
   EXPECT_TRUE(sawOff);
@@ -211,28 +208,27 @@ TEST_F(Monitor, ProcessorResetComesBackToThePrompt) {
   EXPECT_EQ(m.Rows()[0], kBanner);  // the screen was kept
 
   // A reset while the cursor is shown takes it off the screen (no stale block left behind).
-  const auto& v = m.C().VideoBlock().memory;
   const auto rows = m.Rows();
   const int row = static_cast<int>(std::find(rows.rbegin(), rows.rend(), ">").base() - rows.begin()) - 1;
-  auto cellByte = [&](int r) { return v[1 * 256 + static_cast<uint8_t>(m.C().VideoRegisters().vShift + 8 * r)]; };
-  ASSERT_TRUE(m.RunUntil([&] { return cellByte(row) == 0xFF; }, kSecond));
+  ASSERT_TRUE(m.RunUntil([&] { return m.Cell(row, 1) == Machine::kInverted; }, kSecond));
   m.C().Reset();
   ASSERT_TRUE(m.RunUntil([&] { return m.Rows()[row + 1] == ">"; }, kSecond)) << m.Screen();
-  EXPECT_EQ(cellByte(row), 0x00);
+  EXPECT_EQ(m.Cell(row, 1), 0u);
 }
 
 TEST_F(Monitor, ResetWhileTheScreenIsMappedComesBackToThePrompt) {
-  // A program printing stars for ever; reset at a moment when the console has the video block
-  // mapped (and the ROMs not), once for the text screen and once in the colour demonstration.
+  // A program printing stars for ever; reset at a moment when the console has the text screen
+  // mapped (block 7 at 4000h, and the programs' memory not), and in the colour demonstration while it
+  // draws into block 3 (mapped at C000h, and the ROMs not).
   m.Poke(0x0100, {0x1E, '*', 0x0E, 0x02, 0xCD, 0x05, 0x00, 0x18, 0xF7});  // LD E,'*'; LD C,2; CALL 5; JR
   m.Type("G 100\r");
-  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x10; }, kSecond, 1));
+  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x03; }, kSecond, 1));
   m.C().Reset();
   ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(m.C().IOPort(0xC1), 0x00);
 
   m.Type("C\r");
-  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x03; }, kSecond, 1));
+  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x10; }, kSecond, 1));
   m.Run(10'000);  // into the drawing loop
   m.C().Reset();
   ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
@@ -240,16 +236,16 @@ TEST_F(Monitor, ResetWhileTheScreenIsMappedComesBackToThePrompt) {
   EXPECT_FALSE(m.C().VideoRegisters().colorMode);
 }
 
-TEST_F(Monitor, ColourDemonstrationShowsBlock7AndKeepsTheText) {
+TEST_F(Monitor, ColourDemonstrationShowsBlock3AndKeepsTheText) {
   m.Type("C\r");
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().colorMode; }));
-  EXPECT_EQ(m.C().IOPort(0xE1) & 0x80, 0x80);  // block 7 is shown
+  EXPECT_EQ(m.C().IOPort(0xE1) & 0x80, 0x00);  // block 3 is shown; the text is in block 7
   // every colour number appears in the bars
-  const auto& block7 = m.C().Mem().Block(7).memory;
+  const auto& block3 = m.C().Mem().Block(3).memory;
   bool seen[4] = {};
   for (int c = 0; c < 32; ++c)
     for (int line = 0; line < 256; line += 32) {
-      const int n = (block7[c * 512 + line] & 1) | (block7[c * 512 + 256 + line] & 1) << 1;
+      const int n = (block3[c * 512 + line] & 1) | (block3[c * 512 + 256 + line] & 1) << 1;
       seen[n] = true;
     }
   EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);

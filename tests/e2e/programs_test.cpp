@@ -147,13 +147,13 @@ TEST_F(Programs, LineInputErasesBackAcrossAWrappedRow) {
   m.Poke(0x0100, {0x11, 0x00, 0x03, 0x0E, 0x0A, 0xCD, 0x05, 0x00, 0xC3, 0x00, 0x00});
   m.Poke(0x0300, {100});
   m.Type("G 100\r");
-  m.Type(std::string(70, 'x'));
+  m.Type(std::string(86, 'x'));  // 80 on the row, 6 on the next
   m.Type(std::string(8, '\x08'));
   m.Type("\r");
   ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
-  EXPECT_EQ(m.Peek(0x301), 62);
+  EXPECT_EQ(m.Peek(0x301), 78);
   const auto rows = m.Rows();
-  EXPECT_EQ(rows[4], std::string(62, 'x')) << m.Screen();
+  EXPECT_EQ(rows[4], std::string(78, 'x')) << m.Screen();
   EXPECT_EQ(rows[5], ">");
 }
 
@@ -195,7 +195,7 @@ TEST(Boot, LoadsTrackZeroAndRunsIt) {
   config::TarvelConfig conf;
   conf.FDC.FloppyB = image;
   Machine m(conf);
-  ASSERT_FALSE(m.C().LoadFloppy(0));
+  ASSERT_FALSE(m.M().LoadFloppy(0));
   m.EnterMonitor();
   m.Command("B");
   std::filesystem::remove(image);
@@ -219,8 +219,8 @@ TEST_F(Programs, PaletteAndScrollDemoRunsAndRestoresTheConsole) {
   m.Type("G 100\r");
   // Eight rows up, the ninth line of text is at the top.
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().vShift == 64; })) << m.Screen();
-  EXPECT_EQ(m.Rows()[0], "Line 9: the screen is 512 x 256 pixels, 64 x 32 characters");
-  EXPECT_EQ(m.Rows()[23], "Line 32: the screen is 512 x 256 pixels, 64 x 32 characters") << m.Screen();
+  EXPECT_EQ(m.Rows()[0], "Line 9: the screen is 512 x 256 pixels, 80 x 32 characters");
+  EXPECT_EQ(m.Rows()[23], "Line 32: the screen is 512 x 256 pixels, 80 x 32 characters") << m.Screen();
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().colorMode; }, 60 * kSecond));
   EXPECT_EQ(m.C().VideoRegisters().vShift, 0);  // the scrolling put it back
   // the bars were drawn into the displayed block

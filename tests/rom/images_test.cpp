@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "resources/resources.h"
-#include "support/temp_dir.h"
+#include "support/tempDir.h"
 
 namespace {
 
@@ -27,17 +27,17 @@ TEST(RomImages, AreEightKilobytesWithTheirEntryPoints) {
   const auto sys = ReadFile(kRun + "CPM_v5.bin");
   ASSERT_EQ(mon.size(), 8192u);
   ASSERT_EQ(sys.size(), 8192u);
-  // Every entry of the monitor's table is a jump into the monitor (E000h-FBFFh).
+  // Every entry of the monitor's table is a jump into the monitor's code before the font (E000h-F7FFh).
   for (size_t e = 0; e < 0x15; e += 3) {
     EXPECT_EQ(mon[e], 0xC3) << e;
     EXPECT_GE(mon[e + 2], 0xE0) << e;
-    EXPECT_LT(mon[e + 2], 0xFC) << e;
+    EXPECT_LT(mon[e + 2], 0xF8) << e;
   }
-  EXPECT_EQ(mon[0x15] | mon[0x16] << 8, 0xFC00);  // the font's address
-  for (size_t e = 0x18; e < 0x1E; e += 3) {       // page zero writer, the monitor entered from CP/M
+  EXPECT_EQ(mon[0x15] | mon[0x16] << 8, 0xF800);  // the font's address
+  for (size_t e = 0x18; e < 0x21; e += 3) {       // page zero writer, the monitor entered from CP/M, key peek
     EXPECT_EQ(mon[e], 0xC3) << e;
     EXPECT_GE(mon[e + 2], 0xE0) << e;
-    EXPECT_LT(mon[e + 2], 0xFC) << e;
+    EXPECT_LT(mon[e + 2], 0xF8) << e;
   }
   // The system image: the BDOS jump, 17 BIOS jumps and the reset entry, all inside C000h-DFFFh.
   for (size_t e = 0; e < 19 * 3; e += 3) {
@@ -50,19 +50,35 @@ TEST(RomImages, AreEightKilobytesWithTheirEntryPoints) {
 TEST(RomImages, FontHasDistinctPrintableGlyphs) {
   const auto mon = ReadFile(kRun + "MON_v5.bin");
   ASSERT_EQ(mon.size(), 8192u);
-  auto glyph = [&](int g) { return std::string(mon.begin() + 0x1C00 + 8 * g, mon.begin() + 0x1C00 + 8 * g + 8); };
-  EXPECT_EQ(glyph(0), std::string(8, '\0'));  // space
+  // The glyph of code X at image offset 1800h + 8X; six pixels a row (bits 0-5).
+  auto glyph = [&](int code) {
+    return std::string(mon.begin() + 0x1800 + 8 * code, mon.begin() + 0x1800 + 8 * code + 8);
+  };
+  EXPECT_EQ(glyph(0x20), std::string(8, '\0'));  // space
+  std::vector<int> drawn{0xA3, 0xB3};
+  for (int code = 0x20; code < 0x80; ++code) drawn.push_back(code);
+  for (int code = 0xC0; code < 0x100; ++code) drawn.push_back(code);
+  for (int code : drawn) {
+    for (char row : glyph(code)) EXPECT_EQ(row & 0xC0, 0) << "glyph of " << std::hex << code << " is wider than a cell";
+  }
   std::set<std::string> seen;
-  for (int g = 0; g < 96; ++g) {
-    EXPECT_TRUE(seen.insert(glyph(g)).second) << "glyph of " << std::hex << 0x20 + g << " repeats";
-    if (g > 0) {
-      EXPECT_NE(glyph(g), std::string(8, '\0')) << std::hex << 0x20 + g;
+  for (int code = 0x20; code < 0x80; ++code) {
+    EXPECT_TRUE(seen.insert(glyph(code)).second) << "glyph of " << std::hex << code << " repeats";
+    if (code > 0x20) {
+      EXPECT_NE(glyph(code), std::string(8, '\0')) << std::hex << code;
     }
   }
-  // The Cyrillic capitals that have no Latin twin are new shapes (Ю Б Ц Д Ф Г И Й Л П Я У Ж Ь Ы З Ш Э Щ Ч Ъ).
+  // The Cyrillic letters that have no Latin twin are new shapes (KOI-8: small at C0h-DFh, capitals at
+  // E0h-FFh, in the order Ю А Б Ц Д Е Ф Г Х И Й К Л М Н О П Я Р С Т У Ж В Ь Ы З Ш Э Щ Ч Ъ), and so
+  // are ё and Ё.
   for (int k : {0, 2, 3, 4, 6, 7, 9, 10, 12, 16, 17, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31}) {
-    EXPECT_TRUE(seen.insert(glyph(96 + k)).second) << "Cyrillic glyph " << k;
+    EXPECT_TRUE(seen.insert(glyph(0xE0 + k)).second) << "Cyrillic capital " << k;
   }
+  for (int k : {0, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}) {
+    EXPECT_TRUE(seen.insert(glyph(0xC0 + k)).second) << "Cyrillic small letter " << k;
+  }
+  EXPECT_TRUE(seen.insert(glyph(0xA3)).second);
+  EXPECT_TRUE(seen.insert(glyph(0xB3)).second);
 }
 
 // The address of a label in a pasmo symbol file ("NAME\t\tEQU 0C4FEH").

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {
@@ -21,7 +21,6 @@ TEST_F(MachineTest, PowerOnState) {
   EXPECT_EQ(computer->ScreenWidth(), 512);
   EXPECT_EQ(computer->ScreenHeight(), 256);
   EXPECT_EQ(computer->CPUFrequency(), 2'500'000u);
-  EXPECT_EQ(computer->DebuggerState(), "Off");
   EXPECT_EQ(computer->Cycles(), 0u);
   EXPECT_EQ(computer->TStatesPartial(), 0u);
   EXPECT_FALSE(computer->DD17EnableOut());
@@ -39,15 +38,6 @@ TEST_F(MachineTest, PowerOnState) {
   }
   EXPECT_EQ(computer->IORead(0x80), 0);
   EXPECT_EQ(computer->IORead(0xA1), 0x01);  // transmitter ready
-}
-
-TEST_F(MachineTest, DebuggerStateFollowsTheModes) {
-  debugger.SetStepMode(true);
-  EXPECT_EQ(computer->DebuggerState(), "Step");
-  debugger.SetRunMode(true);
-  EXPECT_EQ(computer->DebuggerState(), "Run");
-  debugger.SetStepMode(false);
-  EXPECT_EQ(computer->DebuggerState(), "Off");
 }
 
 TEST_F(MachineTest, MemoryConfigurationNeedsTheOutputEnable) {
@@ -225,7 +215,7 @@ TEST_F(MachineTest, PowerOnRestartsAsAtStartUpAndKeepsTheDisks) {
 
   computer->PowerOn(serial);
 
-  const auto fresh = NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+  const auto fresh = NewComputer(testing::Roms());
   fresh->SetSerialBytes(serial);
   for (size_t n = 0; n < kRamBlocks; ++n) EXPECT_EQ(computer->Mem().Block(n).memory, fresh->Mem().Block(n).memory) << n;
   EXPECT_EQ(computer->Mem().Rom0().memory, fresh->Mem().Rom0().memory);
@@ -257,7 +247,6 @@ TEST_F(MachineTest, PowerOnRestartsAsAtStartUpAndKeepsTheDisks) {
   EXPECT_EQ(std::make_tuple(f.Status(), f.Track(), f.Sector(), f.Drq(), f.GetFloppy(), f.LastCmd(), f.BufferedBytes()),
             std::make_tuple(g.Status(), g.Track(), g.Sector(), g.Drq(), g.GetFloppy(), g.LastCmd(), g.BufferedBytes()));
   EXPECT_EQ(f.Sectors(1)[7][0], 0x42);
-  EXPECT_EQ(f.FloppyFile(1), conf.FDC.FloppyC);
   EXPECT_EQ(computer->CPUFrequency(), kFullSpeedCPUFrequency);
   EXPECT_EQ(computer->QueuedKeys(), 0u);
   computer->PutRune(U'c');  // the latch counts as read: in at once
@@ -304,14 +293,6 @@ TEST_F(MachineTest, TimerClockDrivesChannelsZeroAndOneOnly) {
   computer->TimerClks(1000);
   EXPECT_EQ(computer->IOPort(0x40), 'y');
   EXPECT_EQ(computer->QueuedKeys(), 1u);
-}
-
-TEST_F(MachineTest, FloppyErrorsPassThrough) {
-  LogCapture quiet;
-  auto err = computer->LoadFloppy(0);
-  ASSERT_TRUE(err);
-  auto direct = computer->Fdc().LoadFloppy(0);
-  EXPECT_EQ(err.message(), direct.message());
 }
 
 }  // namespace

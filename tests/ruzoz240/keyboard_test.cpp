@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ruzoz240/computer.h"
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {
@@ -74,8 +74,10 @@ TEST_F(MachineTest, AKeyWaitsUntilTheProgramHasReadTheOneBefore) {
   EXPECT_EQ(computer->QueuedKeys(), 0u);
 }
 
-// A program that never reads port 40h still gets every key, one each kKeyWaitTStates.
-TEST_F(MachineTest, AnUnreadKeyMakesWayAfterAHundredMilliseconds) {
+// A program that does not read port 40h keeps the latched key, however long: the next one waits
+// behind it. When the program took the key's request from port 80h without the key, the request is
+// raised again after kKeyWaitTStates, and reading the key withdraws that reminder.
+TEST_F(MachineTest, AnUnreadKeyStaysAndItsRequestIsRaisedAgain) {
   Map(0x10);
   computer->MemWrite(0x0000, 0x18);  // JR $
   computer->MemWrite(0x0001, 0xFE);
@@ -87,22 +89,39 @@ TEST_F(MachineTest, AnUnreadKeyMakesWayAfterAHundredMilliseconds) {
     }
   };
   for (char32_t ch : std::u32string_view(U"xyz")) computer->PutRune(ch);
+  run(3 * kKeyWaitTStates);
   EXPECT_EQ(computer->IOPort(0x40), 'x');
-  run(kKeyWaitTStates - 100);
+  EXPECT_EQ(computer->QueuedKeys(), 2u);
+  EXPECT_EQ(computer->IORead(0x80), 0x02);  // the request once, taken without the key
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x00);
+  run(100);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);  // the key has waited longer than kKeyWaitTStates
   EXPECT_EQ(computer->IOPort(0x40), 'x');
   computer->IORead(0x80);
-  run(200);
-  EXPECT_EQ(computer->IOPort(0x40), 'y');
+  run(kKeyWaitTStates - 1000);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x00);
+  run(2000);
   EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);
-  run(kKeyWaitTStates);
+  EXPECT_EQ(computer->IORead(0x40), 'x');
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x00);  // withdrawn: it announced the key just read
+  run(100);
+  EXPECT_EQ(computer->IOPort(0x40), 'y');  // the next key with a request of its own
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);
+  EXPECT_EQ(computer->IORead(0x40), 'y');
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);  // a key's own request is left to the program
+  run(100);
   EXPECT_EQ(computer->IOPort(0x40), 'z');
   EXPECT_EQ(computer->QueuedKeys(), 0u);
 
-  // A processor reset starts the cycle count again: the waiting key does not wait for ever.
+  // A processor reset starts the cycle count again: the unread key's request still comes back.
   computer->PutRune(U'1');
-  computer->PutRune(U'2');
+  computer->IORead(0x80);
   run(1000);
   computer->Reset();
+  run(100);
+  EXPECT_EQ(computer->Pic().PeekIRR(), 0x02);
+  EXPECT_EQ(computer->IOPort(0x40), 'z');
+  EXPECT_EQ(computer->IORead(0x40), 'z');
   run(100);
   EXPECT_EQ(computer->IOPort(0x40), '1');
 }
@@ -145,7 +164,7 @@ TEST_F(KeyReaderTest, NoKeyIsLostAtAnyTypingRateAndTheOrderIsKept) {
   // about as fast, and at 1 ms a key.
   for (uint64_t gap : {0, 10, 60, 2500}) {
     SCOPED_TRACE(gap);
-    computer = NewComputer(conf, debugger, ReadRomImages(conf.MonitorFile, conf.CPMFile).value());
+    computer = NewComputer(testing::Roms());
     credit = 0;
     SetUp();
     std::vector<uint8_t> want;

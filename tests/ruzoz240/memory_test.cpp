@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {
@@ -19,9 +19,8 @@ using testing::WriteRoms;
 class MemoryTest : public ::testing::Test {
  protected:
   MemoryTest() : conf(WriteRoms(dir)) {
-    auto roms = ReadRomImages(conf.MonitorFile, conf.CPMFile);
-    EXPECT_TRUE(roms);
-    EXPECT_FALSE(mem.Load(roms->monitor, roms->cpm));
+    const RomImages roms = testing::Roms();
+    EXPECT_FALSE(mem.Load(roms.monitor, roms.cpm));
   }
   TempDir dir;
   config::TarvelConfig conf;
@@ -107,39 +106,13 @@ TEST_F(MemoryTest, SetRamBytesWritesFrom0100hAndWraps) {
   }
 }
 
-TEST(MemoryLoad, UnreadableOrShortImagesAreErrors) {
-  TempDir dir;
-  auto conf = WriteRoms(dir);
-  const std::string missing = (dir.path() / "none.bin").string();
-  const std::string shortRom = (dir.path() / "short.bin").string();
-  testing::WriteFile(shortRom, std::vector<uint8_t>(8191, 1));
-
-  struct Case {
-    std::string monitor, cpm, expect;
-  };
-  const Case cases[] = {
-      {missing, missing, "open " + missing + ": No such file or directory"},  // monitor reported first
-      {conf.MonitorFile, missing, "open " + missing + ": No such file or directory"},
-      {shortRom, conf.CPMFile, "ROM image " + shortRom + " holds 8191 bytes, at least 8192 are needed"},
-      {conf.MonitorFile, shortRom, "ROM image " + shortRom + " holds 8191 bytes, at least 8192 are needed"},
-      {dir.path().string(), conf.CPMFile, dir.path().string() + ": not a regular file"},
-  };
-  for (const auto& c : cases) {
-    auto roms = ReadRomImages(c.monitor, c.cpm);
-    ASSERT_FALSE(roms) << c.expect;
-    EXPECT_EQ(roms.error().message(), c.expect);
-  }
-  // Only the first 8 KB of an image is read and used.
-  auto roms = ReadRomImages(conf.MonitorFile, conf.CPMFile);
-  ASSERT_TRUE(roms);
-  EXPECT_EQ(roms->cpm.size(), kRomImageSize);
-
-  // Short byte images change nothing in the memory.
+TEST(MemoryLoad, ShortImagesChangeNothing) {
+  const RomImages roms = testing::Roms();
   Memory mem;
   mem.Configure(0x10);
   mem.MemWrite(0x0000, 0x12);
   const std::vector<uint8_t> shortImage(8191, 1);
-  EXPECT_EQ(mem.Load(roms->monitor, shortImage).message(), "CP/M ROM image holds 8191 bytes, at least 8192 are needed");
+  EXPECT_EQ(mem.Load(roms.monitor, shortImage).message(), "CP/M ROM image holds 8191 bytes, at least 8192 are needed");
   EXPECT_EQ(mem.Config(), 0x10);
   EXPECT_EQ(mem.MemRead(0x0000), 0x12);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ruzoz240/computer.h"
-#include "test_machine.h"
+#include "testMachine.h"
 
 namespace ruzoz240 {
 namespace {

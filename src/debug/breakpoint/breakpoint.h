@@ -1,6 +1,7 @@
 #pragma once
 // One numbered breakpoint: an exact program counter (PC=1234h), a stack bound (SP>=n) or a condition in
 // the condition language, written the way debugger users type it (AND, OR, NOT, =, <>, 0FFH).
+// Knows no machine: it reads a condition context. Called by the debugger and the tests.
 
 #include <cstdint>
 #include <optional>

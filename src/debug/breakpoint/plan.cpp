@@ -32,87 +32,87 @@ condexpr::FlatCode::Probe registerProbe(uint8_t slot, uint8_t outcomes, uint16_t
 }  // namespace
 
 void BreakpointPlan::Build(const Table& table) {
-  needsFullContext_ = std::any_of(table.begin(), table.end(), [](const auto& e) {
+  needsFullContext = std::any_of(table.begin(), table.end(), [](const auto& e) {
     return e.second.Enabled() && e.second.Type() != BreakpointType::PC;
   });
-  pcMarks_.fill(0);
+  pcMarks.fill(0);
   for (const auto& [number, bp] : table) {
-    if (bp.Enabled() && bp.Type() == BreakpointType::PC) pcMarks_[bp.Addr() >> 6] |= uint64_t{1} << (bp.Addr() & 63);
+    if (bp.Enabled() && bp.Type() == BreakpointType::PC) pcMarks[bp.Addr() >> 6] |= uint64_t{1} << (bp.Addr() & 63);
   }
-  plan_.clear();
-  probes_.clear();
-  probeNeeds_ = 0;
+  plan.clear();
+  probes.clear();
+  probeNeeds = 0;
   for (size_t i = 0; i < table.size(); ++i) {
     const Breakpoint& bp = table[i].second;
     if (!bp.Enabled()) continue;
-    Planned p{static_cast<uint32_t>(i), false, static_cast<uint8_t>(probes_.size()), 0, 0};
+    Planned p{static_cast<uint32_t>(i), false, static_cast<uint8_t>(probes.size()), 0, 0};
     const condexpr::FlatCode* flat = bp.Flat();
     if (bp.Type() == BreakpointType::PC || bp.Type() == BreakpointType::SP) {
-      if (probes_.size() < kMaxProbes) {
+      if (probes.size() < kMaxProbes) {
         const bool pc = bp.Type() == BreakpointType::PC;
         const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
-        probes_.push_back(
+        probes.push_back(
             registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe, bp.Addr()));
-        probeNeeds_ |= uint32_t{1} << slot;
+        probeNeeds |= uint32_t{1} << slot;
         p.tabled = true, p.count = 1, p.table = 0b10;
       }
-    } else if (flat != nullptr && flat->Tabled() && probes_.size() + flat->Probes().size() <= kMaxProbes) {
-      probes_.insert(probes_.end(), flat->Probes().begin(), flat->Probes().end());
-      probeNeeds_ |= flat->Needs();
+    } else if (flat != nullptr && flat->Tabled() && probes.size() + flat->Probes().size() <= kMaxProbes) {
+      probes.insert(probes.end(), flat->Probes().begin(), flat->Probes().end());
+      probeNeeds |= flat->Needs();
       p.tabled = true, p.count = static_cast<uint8_t>(flat->Probes().size()), p.table = flat->Table();
     }
-    plan_.push_back(p);
+    plan.push_back(p);
   }
   buildTests();
 }
 
 void BreakpointPlan::buildTests() {
-  byteTests_.clear();
-  wordTests_.clear();
-  pairTests_.clear();
-  invert_ = 0;
-  for (size_t i = 0; i < probes_.size(); ++i) {
-    const condexpr::FlatCode::Probe& p = probes_[i];
+  byteTests.clear();
+  wordTests.clear();
+  pairTests.clear();
+  invert = 0;
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const condexpr::FlatCode::Probe& p = probes[i];
     const Range r = rangeOf(p.outcomes, p.k);
     const auto pos = static_cast<uint8_t>(i);
-    invert_ |= uint64_t{r.invert} << i;
+    invert |= uint64_t{r.invert} << i;
     const auto mask = static_cast<uint16_t>(p.valueMask & (0xFF | p.hiMask << 8));
     if (p.hiMask == 0 || mask <= 0xFF) {
-      byteTests_.push_back({p.lo, static_cast<uint8_t>(mask), pos, r.lo, r.width});
+      byteTests.push_back({p.lo, static_cast<uint8_t>(mask), pos, r.lo, r.width});
     } else if (p.hi == p.lo + 1 && mask == 0xFFFF) {
-      wordTests_.push_back({p.lo, pos, r.lo, r.width});
+      wordTests.push_back({p.lo, pos, r.lo, r.width});
     } else {
-      pairTests_.push_back({p.lo, p.hi, pos, mask, r.lo, r.width});
+      pairTests.push_back({p.lo, p.hi, pos, mask, r.lo, r.width});
     }
   }
-  anyTabled_ = probes_.size() <= kMaxAnyProbes &&
-               std::all_of(plan_.begin(), plan_.end(), [](const Planned& p) { return p.tabled; });
-  anyTable_.clear();
-  byteRegs_.clear();
-  byteTables_.clear();
-  wordPairInvert_ = invert_;
-  if (!anyTabled_) return;
+  anyTabled = probes.size() <= kMaxAnyProbes &&
+              std::all_of(plan.begin(), plan.end(), [](const Planned& p) { return p.tabled; });
+  anyTable.clear();
+  byteRegs.clear();
+  byteTables.clear();
+  wordPairInvert = invert;
+  if (!anyTabled) return;
   static_assert(kMaxAnyProbes <= 16, "the byte tables hold 16 probe bits");
-  for (const ByteTest& t : byteTests_) {
-    const auto at = std::find(byteRegs_.begin(), byteRegs_.end(), t.off);
-    const size_t reg = static_cast<size_t>(at - byteRegs_.begin());
-    if (at == byteRegs_.end()) {
-      byteRegs_.push_back(t.off);
-      byteTables_.resize(byteTables_.size() + 256, 0);
+  for (const ByteTest& t : byteTests) {
+    const auto at = std::find(byteRegs.begin(), byteRegs.end(), t.off);
+    const size_t reg = static_cast<size_t>(at - byteRegs.begin());
+    if (at == byteRegs.end()) {
+      byteRegs.push_back(t.off);
+      byteTables.resize(byteTables.size() + 256, 0);
     }
-    const bool flip = (invert_ >> t.pos) & 1;
-    wordPairInvert_ &= ~(uint64_t{1} << t.pos);
+    const bool flip = (invert >> t.pos) & 1;
+    wordPairInvert &= ~(uint64_t{1} << t.pos);
     for (uint32_t v = 0; v < 256; ++v) {
       const bool holds = (((v & t.mask) - t.lo) < t.width) != flip;
-      byteTables_[reg * 256 + v] |= static_cast<uint16_t>(uint32_t{holds} << t.pos);
+      byteTables[reg * 256 + v] |= static_cast<uint16_t>(uint32_t{holds} << t.pos);
     }
   }
-  const uint32_t combos = uint32_t{1} << probes_.size();
-  anyTable_.assign(std::max<uint32_t>(1, combos / 64), 0);
+  const uint32_t combos = uint32_t{1} << probes.size();
+  anyTable.assign(std::max<uint32_t>(1, combos / 64), 0);
   for (uint32_t bits = 0; bits < combos; ++bits) {
     bool any = false;
-    for (const Planned& p : plan_) any |= (p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1;
-    anyTable_[bits >> 6] |= uint64_t{any} << (bits & 63);
+    for (const Planned& p : plan) any |= (p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1;
+    anyTable[bits >> 6] |= uint64_t{any} << (bits & 63);
   }
 }
 

@@ -40,22 +40,22 @@ class BreakpointPlan {
   void Build(const Table& table);
 
   // False while every enabled breakpoint is a PC breakpoint: then a context holding only PC will do.
-  bool NeedsFullContext() const { return needsFullContext_; }
+  bool NeedsFullContext() const { return needsFullContext; }
   // While every enabled breakpoint is a PC breakpoint: does one of them name this address? Where none
   // does, no breakpoint holds.
-  bool PCMarked(uint16_t pc) const { return (pcMarks_[pc >> 6] >> (pc & 63)) & 1; }
+  bool PCMarked(uint16_t pc) const { return (pcMarks[pc >> 6] >> (pc & 63)) & 1; }
   // True when every enabled breakpoint is answered by the probes, so that MayHold can rule them all out.
-  bool ProbesDecide() const { return anyTabled_; }
+  bool ProbesDecide() const { return anyTabled; }
   // The register slots the probes read.
-  uint32_t ProbeNeeds() const { return probeNeeds_; }
+  uint32_t ProbeNeeds() const { return probeNeeds; }
   // With ProbesDecide, on a context holding the ProbeNeeds registers: false when no enabled breakpoint
   // holds; true when one may (FirstStop then decides, on a full context).
   bool MayHold(const Context& ctx) const {
     const uint8_t* b = ctx.bytes();
     // The byte probes come from tables, one lookup per register (all flag probes share F's).
-    uint64_t bits = wordPairBits(b) ^ wordPairInvert_;
-    for (size_t i = 0; i < byteRegs_.size(); ++i) bits |= byteTables_[i * 256 + b[byteRegs_[i]]];
-    return (anyTable_[bits >> 6] >> (bits & 63)) & 1;
+    uint64_t bits = wordPairBits(b) ^ wordPairInvert;
+    for (size_t i = 0; i < byteRegs.size(); ++i) bits |= byteTables[i * 256 + b[byteRegs[i]]];
+    return (anyTable[bits >> 6] >> (bits & 63)) & 1;
   }
 
   // Walks the enabled breakpoints of table, the one the plan was built from, in ascending number, and
@@ -65,8 +65,8 @@ class BreakpointPlan {
   template <class Stops>
   std::pair<uint16_t, Breakpoint>* FirstStop(Table& table, const Context& ctx, Stops&& stops) const {
     const uint64_t bits = probeBits(ctx.bytes());
-    if (anyTabled_ && !((anyTable_[bits >> 6] >> (bits & 63)) & 1)) return nullptr;
-    for (const Planned& p : plan_) {
+    if (anyTabled && !((anyTable[bits >> 6] >> (bits & 63)) & 1)) return nullptr;
+    for (const Planned& p : plan) {
       auto& entry = table[p.index];
       Breakpoint& bp = entry.second;
       const bool hit = p.tabled ? ((p.table >> ((bits >> p.first) & ((uint64_t{1} << p.count) - 1))) & 1) && bp.Hit(ctx)
@@ -79,10 +79,10 @@ class BreakpointPlan {
  private:
   void buildTests();
 
-  bool needsFullContext_ = false;
-  std::array<uint64_t, 0x10000 / 64> pcMarks_{};  // the enabled PC breakpoints' addresses
+  bool needsFullContext = false;
+  std::array<uint64_t, 0x10000 / 64> pcMarks{};  // the enabled PC breakpoints' addresses
   // The enabled breakpoints in ascending number. One whose test is a truth table over register probes
-  // (PC and SP breakpoints, most conditions) reads its answer from the bits of probes_, all computed
+  // (PC and SP breakpoints, most conditions) reads its answer from the bits of probes, all computed
   // in one pass; the others are asked through Hit.
   struct Planned {
     uint32_t index;  // into the table
@@ -90,12 +90,12 @@ class BreakpointPlan {
     uint8_t first, count;  // its probes
     uint64_t table;
   };
-  std::vector<Planned> plan_;
+  std::vector<Planned> plan;
   static constexpr size_t kMaxProbes = 64;
-  std::vector<condexpr::FlatCode::Probe> probes_;
-  uint32_t probeNeeds_ = 0;  // register slots the probes read
-  // probes_ again, sorted by how the value is read so each loop is free of branches. Every test becomes
-  // "v - lo < width" (unsigned), bit pos of the probe bits, then flipped where invert_ says.
+  std::vector<condexpr::FlatCode::Probe> probes;
+  uint32_t probeNeeds = 0;  // register slots the probes read
+  // probes again, sorted by how the value is read so each loop is free of branches. Every test becomes
+  // "v - lo < width" (unsigned), bit pos of the probe bits, then flipped where invert says.
   struct ByteTest {
     uint8_t off, mask, pos;
     uint32_t lo, width;
@@ -109,35 +109,35 @@ class BreakpointPlan {
     uint16_t mask;
     uint32_t lo, width;
   };
-  std::vector<ByteTest> byteTests_;
-  std::vector<WordTest> wordTests_;
-  std::vector<PairTest> pairTests_;
-  uint64_t invert_ = 0;
+  std::vector<ByteTest> byteTests;
+  std::vector<WordTest> wordTests;
+  std::vector<PairTest> pairTests;
+  uint64_t invert = 0;
   // With every enabled breakpoint tabled and few probes: bit i says whether some breakpoint's table
   // holds for probe bits i, so a step where none holds costs one lookup.
-  bool anyTabled_ = false;
-  std::vector<uint64_t> anyTable_;
+  bool anyTabled = false;
+  std::vector<uint64_t> anyTable;
   static constexpr size_t kMaxAnyProbes = 12;
-  // With anyTabled_: for each byte register the probes read, the probe bits (flips applied) for each of
+  // With anyTabled: for each byte register the probes read, the probe bits (flips applied) for each of
   // its 256 values; there are at most kMaxAnyProbes bits.
-  std::vector<uint8_t> byteRegs_;
-  std::vector<uint16_t> byteTables_;
-  uint64_t wordPairInvert_ = 0;
+  std::vector<uint8_t> byteRegs;
+  std::vector<uint16_t> byteTables;
+  uint64_t wordPairInvert = 0;
 
   uint64_t probeBits(const uint8_t* b) const {
     uint64_t bits = 0;
-    for (const ByteTest& t : byteTests_)
+    for (const ByteTest& t : byteTests)
       bits |= uint64_t{(static_cast<uint32_t>(b[t.off] & t.mask) - t.lo) < t.width} << t.pos;
-    return (bits | wordPairBits(b)) ^ invert_;
+    return (bits | wordPairBits(b)) ^ invert;
   }
   uint64_t wordPairBits(const uint8_t* b) const {
     uint64_t bits = 0;
-    for (const WordTest& t : wordTests_) {
+    for (const WordTest& t : wordTests) {
       uint16_t w;
       __builtin_memcpy(&w, b + t.off, sizeof w);
       bits |= uint64_t{(uint32_t{w} - t.lo) < t.width} << t.pos;
     }
-    for (const PairTest& t : pairTests_) {
+    for (const PairTest& t : pairTests) {
       const auto v = static_cast<uint32_t>((b[t.lo8] | b[t.hi8] << 8) & t.mask);
       bits |= uint64_t{(v - t.lo) < t.width} << t.pos;
     }

@@ -44,16 +44,15 @@ uint16_t crc16(uint16_t crc, const uint8_t* bytes, size_t n) {
   return crc;
 }
 
-FloppyDriveController::FloppyDriveController(const config::TarvelConfig& conf)
-    : floppyFile{conf.FDC.FloppyB, conf.FDC.FloppyC} {
+FloppyDriveController::FloppyDriveController() {
   for (auto& disk : sectors) {
     for (auto& s : disk) s.assign(kSectorSize, 0xE5);
   }
   trackBuffer.reserve(kBufferCapacity);
 }
 
-std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf) {
-  return std::make_unique<FloppyDriveController>(conf);
+std::unique_ptr<FloppyDriveController> NewFDC() {
+  return std::make_unique<FloppyDriveController>();
 }
 
 void FloppyDriveController::PowerOn() {
@@ -290,20 +289,6 @@ void FloppyDriveController::writeTrack() {
     sectors[drive][n].assign(img + start, img + start + len);
     ++writes[drive];
   }
-}
-
-common::Error FloppyDriveController::LoadFloppy(int d) {
-  if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  const common::Error err = loadFloppy(sectors[d], floppyFile[d]);
-  if (!err) MarkSaved(d, writes[d]);
-  return err;
-}
-
-common::Error FloppyDriveController::SaveFloppy(int d) {
-  if (d < 0 || d >= kDrives) return common::Error(fmt::format("DriveNo {} out of range", d));
-  const common::Error err = saveFloppy(sectors[d], floppyFile[d]);
-  if (!err) MarkSaved(d, writes[d]);
-  return err;
 }
 
 }  // namespace ruzoz240::fdc

@@ -3,21 +3,22 @@
 // double-sided 720 KB drives held in memory as sector records. Programmed I/O only: data moves one byte
 // per access of the data register through a transfer buffer. Every command completes at once; the
 // controller is never busy and never fails.
+// Knows no other chip and no files. Called by the computer (ruzoz240/), the machine and the tests.
 //
 // Ports (decoded by the computer): 20h command/status, 21h track, 22h sector, 23h data, 24h data request,
 // 25h drive-control latch. Drive 0 is the machine's drive B, drive 1 its drive C.
+//
+// Disks come and go as sector records and image bytes; which file a drive's image lives in is the
+// machine's business (machine/), and so is reading and writing it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <utility>
+#include <span>
 #include <vector>
 
 #include "common/error.h"
-#include "common/files.h"
-#include "config/config.h"
 
 namespace ruzoz240::fdc {
 
@@ -46,7 +47,7 @@ inline constexpr uint8_t kStatusHeadLoaded = 0x20;
 
 class FloppyDriveController {
  public:
-  explicit FloppyDriveController(const config::TarvelConfig& conf);
+  FloppyDriveController();
   FloppyDriveController(const FloppyDriveController&) = delete;
   FloppyDriveController& operator=(const FloppyDriveController&) = delete;
 
@@ -69,26 +70,20 @@ class FloppyDriveController {
   uint8_t GetFloppy() const;
 
   // Power off and on: the registers, the latch and any transfer as at construction; the drives keep
-  // their disks and image files.
+  // their disks.
   void PowerOn();
 
   // The absolute sector number the side, track and sector registers name (1440 and above: off the disk).
   uint16_t GetSectorNo() const;
 
-  // Fill a drive from its image file / write it back (drive 0 or 1).
-  common::Error LoadFloppy(int drive);
-  common::Error SaveFloppy(int drive);
-
-  // Drive contents and image paths, so that a caller can copy a disk under the machine lock and write the
-  // file outside it. Drive numbers outside 0..1 are the caller's fault; they select drive 1.
+  // Drive contents, so that a caller can copy a disk under the machine lock and write its file outside
+  // it. Drive numbers outside 0..1 are the caller's fault; they select drive 1.
   // A load replaces every sector, so the drive then holds what its file holds.
   const Disk& Sectors(int drive) const { return sectors[driveIndex(drive)]; }
   void SetSectors(int drive, const Disk& disk) {
     sectors[driveIndex(drive)] = disk;
     MarkSaved(drive, Writes(drive));
   }
-  const std::string& FloppyFile(int drive) const { return floppyFile[driveIndex(drive)]; }
-  void SetFloppyFile(int drive, std::string file) { floppyFile[driveIndex(drive)] = std::move(file); }
 
   // How many sector writes the software has made to a drive. A save records the count its copy was
   // taken at; the drive is modified while its count has moved on since its last load or save.
@@ -127,21 +122,20 @@ class FloppyDriveController {
   // once, so transfers never allocate.
   std::vector<uint8_t> trackBuffer;
   size_t bufPos = 0;
-  std::array<std::string, kDrives> floppyFile;
   std::array<uint64_t, kDrives> writes{};
   std::array<uint64_t, kDrives> savedWrites{};
 };
 
-std::unique_ptr<FloppyDriveController> NewFDC(const config::TarvelConfig& conf);
+std::unique_ptr<FloppyDriveController> NewFDC();
 
-// The package-level workers over one drive's sectors. A load reads each record with the length it has
-// and refuses anything but a regular file; a save writes a temporary file beside the target and renames
-// it over the target only once every byte is on disk, so a failed save leaves the old image as it was.
-common::Error loadFloppy(Disk& sectors, const std::string& fileName);
-// The same; `opened` tells whether the file could be opened at all (when not, the records are untouched).
-common::Error loadFloppy(Disk& sectors, const std::string& fileName, bool& opened);
-common::Error saveFloppy(const Disk& sectors, const std::string& fileName,
-                         const common::files::WriteOps& ops = common::files::DefaultWriteOps());
+// Image bytes: the raw disk, sector by sector in absolute sector order, no header.
+//
+// How many image bytes the disk's records take (a record keeps the length Write track gave it).
+size_t ImageSize(const Disk& sectors);
+// Fills the records in order from the image, each with the length it has. Bytes past the last record
+// are not looked at. An image that runs out fills the records it covers, logs each short one and ends
+// with `end`, the reason the bytes stop there (the file's end unless a read error cut it short).
+common::Error LoadImage(Disk& sectors, std::span<const uint8_t> image, const common::Error& end = common::Error("EOF"));
 
 // CRC-16/CCITT (polynomial 1021h) continuing from crc over bytes, table-driven.
 uint16_t crc16(uint16_t crc, const uint8_t* bytes, size_t n);

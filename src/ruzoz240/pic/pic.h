@@ -2,6 +2,7 @@
 // The machine's interrupt controller, reduced to what the machine uses: a request latch that the running
 // program polls through port 80h (the read is also the acknowledgement) and a stored control byte.
 // Nothing drives the processor's interrupt input from it.
+// Knows no other chip. Called by the computer and the tests.
 //
 // irr is touched from two threads (the GUI thread raises the key request, the emulator thread reads and
 // clears), so every update of it is one indivisible read-modify-write.
@@ -21,6 +22,8 @@ class I8259 {
   uint8_t IRR();
   // Raises request irq (0..7); a number above 7 is logged and changes nothing.
   void SetIRQ(uint8_t irq);
+  // Withdraws request irq (0..7) if it is pending, as no port read does.
+  void ClearIRQ(uint8_t irq) { irr.fetch_and(static_cast<uint8_t>(~(1u << (irq & 7))), std::memory_order_acq_rel); }
 
   // Power-on state: no request pending, control byte 0.
   void Reset() {

@@ -2,6 +2,7 @@
 // The machine's programmable interval timer: three down-counters with the load protocol and the counting
 // modes the machine's software uses. No gates, no output pins (only the fired flag), no latch command, no
 // read-back and no BCD counting.
+// Knows no other chip: the computer routes its outputs. Called by the computer and the tests.
 
 #include <array>
 #include <cstdint>

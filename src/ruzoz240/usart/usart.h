@@ -2,6 +2,7 @@
 // The machine's serial interface: the mode/command protocol of the chip over two byte queues. No line or
 // peer is attached: the receive queue is filled by the program (the start-up text), and the transmit queue
 // only collects what the software sends.
+// Knows no other chip. Called by the computer and the tests.
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The generic core over the virtual bus; concrete buses instantiate Z80T in their own .cpp.
-#include "z80/core/cpu_impl.h"
+#include "z80/core/cpuImpl.h"
 
 namespace z80::core {
 template class Z80T<z80::MemIoRW>;

@@ -1,8 +1,10 @@
 #pragma once
 // The Z80 interpreter. Z80T is a template over the bus so that a concrete, final bus type gets its
 // memory and port calls inlined; Z80 is the generic instantiation over the virtual MemIoRW.
-// The member definitions live in z80/core/cpu_impl.h; include that header only in the one .cpp that
+// The member definitions live in z80/core/cpuImpl.h; include that header only in the one .cpp that
 // instantiates the template for a new bus type.
+// Models the processor alone: no machine, no debugger, no files. Called by the computer, the debugger's
+// step hook, the remote commands (state, push kinds, coverage), the tests and the benchmarks.
 
 #include <array>
 #include <cstddef>
@@ -33,28 +35,28 @@ class MemAccessLog {
   void clear() { size_ = 0; }
   void add(uint16_t addr, uint8_t kind) {
     for (size_t i = 0; i < size_; ++i) {
-      if (entries_[i].addr == addr) {
-        entries_[i].kind = kind;
+      if (entries[i].addr == addr) {
+        entries[i].kind = kind;
         return;
       }
     }
     // No step comes near the capacity; if a debugger piles reads onto one step, the newest win the last slot.
     if (size_ == kCapacity) --size_;
-    entries_[size_++] = MemAccess{addr, kind};
+    entries[size_++] = MemAccess{addr, kind};
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const MemAccess* begin() const { return entries_; }
-  const MemAccess* end() const { return entries_ + size_; }
+  const MemAccess* begin() const { return entries; }
+  const MemAccess* end() const { return entries + size_; }
   uint8_t kindAt(uint16_t addr) const {
     for (size_t i = 0; i < size_; ++i) {
-      if (entries_[i].addr == addr) return entries_[i].kind;
+      if (entries[i].addr == addr) return entries[i].kind;
     }
     return 0;
   }
 
  private:
-  MemAccess entries_[kCapacity] = {};
+  MemAccess entries[kCapacity] = {};
   size_t size_ = 0;
 };
 
@@ -103,7 +105,7 @@ class Z80T {
   }
   template <class R>
   void StoreAltRegisters(R& r) const {
-    r.aAlt = a_, r.bAlt = b_, r.cAlt = c_, r.dAlt = d_, r.eAlt = e_, r.hAlt = h_, r.lAlt = l_;
+    r.aAlt = aAlt, r.bAlt = bAlt, r.cAlt = cAlt, r.dAlt = dAlt, r.eAlt = eAlt, r.hAlt = hAlt, r.lAlt = lAlt;
   }
   void GenINT(uint8_t data);
   void GenNMI();
@@ -140,8 +142,9 @@ class Z80T {
   void setHL(uint16_t v) { h = static_cast<uint8_t>(v >> 8), l = static_cast<uint8_t>(v); }
   uint8_t getF() const;
   void setF(uint8_t f);
-  // Only R's low 7 bits count: the counter runs freely and bit 7 is kept apart.
-  void incR() { ++r; }
+  // Only R's low 7 bits count: the counter runs freely and bit 7 is kept apart. Every instruction fetch:
+  // inlined whatever the compiler's budget for the file holding the core.
+  [[gnu::always_inline]] void incR() { ++r; }
   uint8_t getR() const { return static_cast<uint8_t>(r7 | (r & 0x7F)); }
   void setR(uint8_t v) { r = v, r7 = v & 0x80; }
   // Two bits tell the step everything out of the ordinary: before the instruction, HALT or coverage
@@ -265,8 +268,8 @@ class Z80T {
   uint16_t pc = 0, sp = 0xFFFF, ix = 0, iy = 0;
   uint16_t memPtr = 0;
   uint8_t a = 0xFF, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
-  uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, h_ = 0, l_ = 0;
-  uint8_t f_ = 0;
+  uint8_t aAlt = 0, bAlt = 0, cAlt = 0, dAlt = 0, eAlt = 0, hAlt = 0, lAlt = 0;
+  uint8_t fAlt = 0;
   uint8_t i = 0;
   uint8_t r = 0, r7 = 0;  // R is r7's bit 7 over r's low 7 bits
   bool sf = true, zf = true, yf = true, hf = true, xf = true, pf = true, nf = true, cf = true;
@@ -280,7 +283,7 @@ class Z80T {
   bool nmiPending = false;
   bool logAccesses = true;
   int prefixChain = 0;  // the DD/FD prefixes in a row so far in this step
-  Bus& bus_;
+  Bus& bus;
   MemAccessLog memAccess;
   std::unique_ptr<uint8_t[]> coverage;  // one byte per address; null while coverage is off
   std::array<PushKind, 0x10000> pushKinds{};

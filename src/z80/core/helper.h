@@ -1,6 +1,6 @@
 #pragma once
 // Register access, bus and control-transfer helpers and the flag-computing operations of the core.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include <array>
 
@@ -154,13 +154,13 @@ TARVEL_Z80_INLINE bool Z80T<Bus>::cond() const {
 
 template <class Bus>
 TARVEL_Z80_INLINE uint8_t Z80T<Bus>::nextB() {
-  return bus_.MemRead(pc++);
+  return bus.MemRead(pc++);
 }
 
 template <class Bus>
 TARVEL_Z80_INLINE uint16_t Z80T<Bus>::nextW() {
-  const uint8_t lo = bus_.MemRead(pc++);
-  const uint8_t hi = bus_.MemRead(pc++);
+  const uint8_t lo = bus.MemRead(pc++);
+  const uint8_t hi = bus.MemRead(pc++);
   return static_cast<uint16_t>(hi << 8 | lo);
 }
 
@@ -174,14 +174,14 @@ template <class Bus>
 TARVEL_Z80_INLINE uint8_t Z80T<Bus>::rb(uint16_t addr) {
   if (logAccesses) [[unlikely]]
     logAccess(addr, kAccessRead);
-  return bus_.MemRead(addr);
+  return bus.MemRead(addr);
 }
 
 template <class Bus>
 TARVEL_Z80_INLINE void Z80T<Bus>::wb(uint16_t addr, uint8_t val) {
   if (logAccesses) [[unlikely]]
     logAccess(addr, kAccessWrite);
-  bus_.MemWrite(addr, val);
+  bus.MemWrite(addr, val);
 }
 
 template <class Bus>
@@ -624,7 +624,7 @@ void Z80T<Bus>::cpd() {
 // IN r,(C) without the store and without Y and X, which the callers settle.
 template <class Bus>
 uint8_t Z80T<Bus>::inRC() {
-  const uint8_t v = bus_.IORead(BC());
+  const uint8_t v = bus.IORead(BC());
   setSZ(v);
   pf = parity(v);
   hf = false, nf = false;
@@ -633,7 +633,7 @@ uint8_t Z80T<Bus>::inRC() {
 
 template <class Bus>
 void Z80T<Bus>::ini() {
-  const uint8_t v = bus_.IORead(BC());
+  const uint8_t v = bus.IORead(BC());
   wb(HL(), v);
   memPtr = static_cast<uint16_t>(BC() + 1);
   --b;
@@ -648,7 +648,7 @@ void Z80T<Bus>::ini() {
 
 template <class Bus>
 void Z80T<Bus>::ind() {
-  const uint8_t v = bus_.IORead(BC());
+  const uint8_t v = bus.IORead(BC());
   wb(HL(), v);
   memPtr = static_cast<uint16_t>(BC() - 1);
   --b;
@@ -666,7 +666,7 @@ void Z80T<Bus>::outi() {
   const uint8_t v = rb(HL());
   --b;
   memPtr = static_cast<uint16_t>(BC() + 1);
-  bus_.IOWrite(BC(), v);
+  bus.IOWrite(BC(), v);
   setHL(static_cast<uint16_t>(HL() + 1));
   const auto k = static_cast<uint8_t>(l + v);
   hf = cf = k < v;
@@ -681,7 +681,7 @@ void Z80T<Bus>::outd() {
   const uint8_t v = rb(HL());
   --b;
   memPtr = static_cast<uint16_t>(BC() - 1);
-  bus_.IOWrite(BC(), v);
+  bus.IOWrite(BC(), v);
   setHL(static_cast<uint16_t>(HL() - 1));
   const auto k = static_cast<uint8_t>(l + v);
   hf = cf = k < v;

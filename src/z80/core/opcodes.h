@@ -1,7 +1,7 @@
 #pragma once
 // The unprefixed page. Each opcode is its own instantiation of exec00<Op>, decoded at compile time by
 // the usual x/y/z/p/q split, and the page's switch dispatches to them.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include "z80/core/helper.h"
 #include "z80/core/timing.h"
@@ -35,10 +35,10 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
       if constexpr (y == 0) {
         // NOP
       } else if constexpr (y == 1) {  // EX AF,AF'
-        std::swap(a, a_);
+        std::swap(a, aAlt);
         const uint8_t f = getF();
-        setF(f_);
-        f_ = f;
+        setF(fAlt);
+        fAlt = f;
       } else if constexpr (y == 2) {  // DJNZ
         --b;
         const uint8_t offset = nextB();
@@ -151,9 +151,9 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
       } else if constexpr (p == 0) {
         ret();
       } else if constexpr (p == 1) {  // EXX
-        std::swap(b, b_), std::swap(c, c_);
-        std::swap(d, d_), std::swap(e, e_);
-        std::swap(h, h_), std::swap(l, l_);
+        std::swap(b, bAlt), std::swap(c, cAlt);
+        std::swap(d, dAlt), std::swap(e, eAlt);
+        std::swap(h, hAlt), std::swap(l, lAlt);
       } else if constexpr (p == 2) {  // JP (HL)
         pc = HL();
       } else {
@@ -168,12 +168,12 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
         execOpcodeCB(nextB());
       } else if constexpr (y == 2) {  // OUT (n),A
         const uint8_t n = nextB();
-        bus_.IOWrite(static_cast<uint16_t>(a << 8 | n), a);
+        bus.IOWrite(static_cast<uint16_t>(a << 8 | n), a);
         memPtr = static_cast<uint16_t>(a << 8 | ((n + 1) & 0xFF));
       } else if constexpr (y == 3) {  // IN A,(n)
         const uint8_t n = nextB();
         const auto port = static_cast<uint16_t>(a << 8 | n);
-        a = bus_.IORead(port);
+        a = bus.IORead(port);
         memPtr = static_cast<uint16_t>(port + 1);
       } else if constexpr (y == 4) {  // EX (SP),HL
         const uint16_t v = rw(sp);

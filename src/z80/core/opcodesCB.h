@@ -1,6 +1,6 @@
 #pragma once
 // The CB page (rotates, shifts, BIT, RES, SET) and its indexed form reached through DD CB / FD CB.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include "z80/core/helper.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The DD/FD page: instructions on IX (after DD) or IY (after FD), passed in as iz.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include "z80/core/helper.h"
 #include "z80/core/timing.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The ED page: port I/O through (C), 16-bit arithmetic with carry, the (nn) pair loads, NEG, RETN/RETI,
 // IM, the I and R transfers, RRD/RLD and the block instructions.
-// Part of cpu_impl.h; not meant to be included on its own.
+// Part of cpuImpl.h; not meant to be included on its own.
 
 #include "logger/logger.h"
 #include "z80/core/helper.h"
@@ -23,7 +23,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
   } else if constexpr (x == 1 && z == 1) {  // OUT (C),r; OUT (C),0
     uint8_t v = 0;
     if constexpr (y != 6) v = getReg<y>();
-    bus_.IOWrite(BC(), v);
+    bus.IOWrite(BC(), v);
     memPtr = static_cast<uint16_t>(BC() + 1);
   } else if constexpr (x == 1 && z == 2) {
     if constexpr (q == 0)

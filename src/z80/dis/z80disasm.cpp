@@ -19,9 +19,9 @@ std::unique_ptr<Disassembler> NewDisassembler(z80::MemIoRW& core) {
   return std::make_unique<Disassembler>(core);
 }
 
-std::string Disassembler::Disassm(uint16_t pc) {
-  pc_ = pc;
-  std::string line = fmt::format("  {:04X} ", pc);
+std::string Disassembler::Disassm(uint16_t thePc) {
+  pc = thePc;
+  std::string line = fmt::format("  {:04X} ", thePc);
   line += unprefixed(getByte());
   return line;
 }
@@ -50,7 +50,7 @@ std::string Disassembler::jp(const char* op, const char* cond) {
 
 std::string Disassembler::jr(const char* op, const char* cond) {
   auto d = static_cast<int8_t>(getByte());
-  auto target = static_cast<uint16_t>(pc_ + d);  // pc_ is already past the displacement
+  auto target = static_cast<uint16_t>(pc + d);  // pc is already past the displacement
   if (cond) return fmt::format("{} {}, 0x{:04X}", op, cond, target);
   return fmt::format("{} 0x{:04X}", op, target);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // One line of Zilog assembly for the machine code at an address, read through the bus.
+// Knows no machine beyond the bus. Called by the remote server and the tests.
 //
 // The disassembler reads memory with MemRead only: nothing is written, no port is touched and the core's
 // access log never sees these reads. Its read cursor makes it single-user: callers serialise Disassm
@@ -15,13 +16,13 @@ namespace z80::dis {
 
 class Disassembler {
  public:
-  explicit Disassembler(z80::MemIoRW& bus) : bus_(bus) {}
+  explicit Disassembler(z80::MemIoRW& theBus) : bus(theBus) {}
 
   // "  %04X " followed by the instruction text, e.g. "  0100 JR NZ, 0x0107".
   std::string Disassm(uint16_t pc);
 
  private:
-  uint8_t getByte() { return bus_.MemRead(pc_++); }
+  uint8_t getByte() { return bus.MemRead(pc++); }
   std::string getB();
   std::string getW();
   std::string getRel();
@@ -33,8 +34,8 @@ class Disassembler {
   std::string opocodeED();
   std::string unprefixed(uint8_t op);
 
-  uint16_t pc_ = 0;
-  z80::MemIoRW& bus_;
+  uint16_t pc = 0;
+  z80::MemIoRW& bus;
 };
 
 std::unique_ptr<Disassembler> NewDisassembler(z80::MemIoRW& core);

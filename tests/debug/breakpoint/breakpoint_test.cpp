@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "logger/logger.h"
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 
 namespace {
 

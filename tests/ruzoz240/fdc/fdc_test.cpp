@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 
 namespace ruzoz240::fdc {
 namespace {
@@ -35,7 +35,7 @@ std::vector<uint8_t> Concat(const Disk& d, std::initializer_list<size_t> ns) {
 
 class FdcTest : public ::testing::Test {
  protected:
-  FdcTest() : fdc(NewFDC(config::TarvelConfig{})) {}
+  FdcTest() : fdc(NewFDC()) {}
 
   // Latch bit 2 selects drive 0; bit 5 the side.
   void Select(int drive, int side) {
@@ -422,14 +422,8 @@ INSTANTIATE_TEST_SUITE_P(Values, Latch,
                                            LatchCase{0x01, 0, 1, 0x02}, LatchCase{0x02, 0, 1, 0x04},
                                            LatchCase{0x3F, 1, 0, 0x4E}, LatchCase{0xC0, 0, 1, 0x00}));
 
-TEST_F(FdcTest, ConfigurationPathsAreCopied) {
-  config::TarvelConfig conf;
-  conf.FDC.FloppyB = "b.img";
-  conf.FDC.FloppyC = "c.img";
-  auto f = NewFDC(conf);
-  conf.FDC.FloppyB = "changed";
-  EXPECT_EQ(f->FloppyFile(0), "b.img");
-  EXPECT_EQ(f->FloppyFile(1), "c.img");
+TEST_F(FdcTest, AFreshControllerHasNoTransfer) {
+  auto f = NewFDC();
   EXPECT_EQ(f->LastCmd(), 0xFF);
   EXPECT_EQ(f->Data(), 0xFF);
 }

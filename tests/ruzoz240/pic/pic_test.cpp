@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 
 namespace ruzoz240::pic {
 namespace {

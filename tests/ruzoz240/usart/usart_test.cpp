@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 
 namespace ruzoz240::usart {
 namespace {

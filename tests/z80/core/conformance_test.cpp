@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/exerciser.h"
-#include "support/ram_bus.h"
-#include "z80/core/cpu_impl.h"
+#include "support/ramBus.h"
+#include "z80/core/cpuImpl.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "logger/logger.h"
-#include "support/log_capture.h"
+#include "support/logCapture.h"
 #include "z80/core/cpu.h"
-#include "z80/cpu_json.h"
+#include "z80/cpuJson.h"
 
 namespace {
 

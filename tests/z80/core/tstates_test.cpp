@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/log_capture.h"
-#include "support/ram_bus.h"
+#include "support/logCapture.h"
+#include "support/ramBus.h"
 #include "z80/core/cpu.h"
 
 namespace {

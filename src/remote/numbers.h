@@ -1,0 +1,51 @@
+#pragma once
+// The number syntaxes of the remote commands' parameters and the framing helpers of a command line.
+//
+//  - decimal: an optional sign and decimal digits, a signed 64-bit value;
+//  - prefixed: unsigned digits after an optional base prefix (0x/0X hex, 0o/0O octal, 0b/0B binary,
+//    a leading 0 octal, else decimal), single underscores between digits or after the prefix;
+//  - address: upper-cased and trimmed; a trailing H means hex digits without prefix, otherwise prefixed.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace remote {
+
+// Why a field did not convert. A range error still carries the clamped value, as callers need it.
+struct NumError {
+  bool range = false;  // the digits were valid but the value does not fit
+  std::string text;    // e.g. parsing "12a": invalid syntax
+  const std::string& message() const { return text; }
+};
+
+template <class T>
+using NumResult = std::expected<T, NumError>;
+
+NumResult<int64_t> ParseDecimal(std::string_view s);
+// bits: the width the value must fit (1..64).
+NumResult<uint64_t> ParsePrefixed(std::string_view s, int bits);
+// The prefixed syntax with an optional sign, as a signed value of the given width.
+NumResult<int64_t> ParsePrefixedSigned(std::string_view s, int bits);
+NumResult<uint64_t> ParseAddress(std::string_view s, int bits = 16);
+// Unsigned decimal digits only.
+NumResult<uint64_t> ParseUnsignedDecimal(std::string_view s, int bits);
+
+// White space at both ends (blank, tab, CR, LF, VT, FF) removed.
+std::string_view Trim(std::string_view s);
+bool IsBlank(std::string_view s);
+
+struct CommandLine {
+  std::string_view word;
+  std::string_view params;
+};
+// Splits a trimmed line at its first blank when that blank stands at position 2 or later; otherwise the
+// whole line is the word.
+CommandLine SplitCommand(std::string_view trimmed);
+
+// Splits at every blank; two blanks in a row give an empty field. An empty text gives one empty field.
+std::vector<std::string_view> SplitFields(std::string_view s, char sep = ' ');
+
+}  // namespace remote
