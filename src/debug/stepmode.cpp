@@ -36,6 +36,12 @@ ruzoz240::DoResult Debugger::Step(ruzoz240::ComputerType& m) {
       stepmode::FillProbed(ctx, cpu, plan.ProbeNeeds());
       check = plan.MayHold(ctx);
       if (check) FillContext(ctx, m);
+    } else if (plan.GuardsDecide()) {
+      // Too many probes for one table: each breakpoint's guard probes, one lookup per register, rule
+      // out most steps however many breakpoints there are.
+      stepmode::FillProbed(ctx, cpu, plan.GuardNeeds());
+      check = plan.GuardsMayHold(ctx);
+      if (check) FillContext(ctx, m);
     } else {
       FillContext(ctx, m);
     }
