@@ -94,7 +94,6 @@ void BreakpointPlan::buildGuards(const Table& table) {
   guardWords.clear();
   guarded = false;
   guardNeeds = 0;
-  if (anyTabled) return;
   // The probes of every enabled breakpoint that rule it out, with the register slots they read.
   std::vector<condexpr::FlatCode::Probe> guards;
   uint32_t needs = 0;

@@ -63,8 +63,8 @@ class BreakpointPlan {
     return (anyTable[bits >> 6] >> (bits & 63)) & 1;
   }
 
-  // Without ProbesDecide: true when every enabled breakpoint has guard probes, so that GuardsMayHold
-  // can rule them all out, for any number of breakpoints.
+  // True when every enabled breakpoint has guard probes, so that GuardsMayHold can rule them all out,
+  // for any number of breakpoints.
   bool GuardsDecide() const { return guarded; }
   // The register slots the guard probes read.
   uint32_t GuardNeeds() const { return guardNeeds; }
