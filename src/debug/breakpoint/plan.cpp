@@ -94,6 +94,7 @@ void BreakpointPlan::buildGuards(const Table& table) {
   guardWords.clear();
   guarded = false;
   guardNeeds = 0;
+  fixedGuards = false;
   // The probes of every enabled breakpoint that rule it out, with the register slots they read.
   std::vector<condexpr::FlatCode::Probe> guards;
   uint32_t needs = 0;
@@ -115,7 +116,19 @@ void BreakpointPlan::buildGuards(const Table& table) {
     for (size_t i = 0; i < probes.size(); ++i) {
       if ((*s >> i) & 1) guards.push_back(probes[i]);
     }
-    needs |= flat->Needs();
+  }
+  // Only the registers the guard probes read: for "A=5 AND NOT ZF" A, without the packed flags.
+  for (const condexpr::FlatCode::Probe& p : guards) {
+    for (uint8_t slot = 0; slot < condexpr::kPeek; ++slot) {
+      const condexpr::SlotInfo info = condexpr::SlotInfoOf(slot);
+      const bool word = info.shape == condexpr::SlotShape::Word;
+      const bool pair = info.shape == condexpr::SlotShape::Pair;
+      auto covers = [&](uint8_t off) {
+        return off == info.off || (word && off == info.off + 1) || (pair && off == info.off2);
+      };
+      if (info.shape != condexpr::SlotShape::None && (covers(p.lo) || (p.hiMask != 0 && covers(p.hi))))
+        needs |= uint32_t{1} << slot;
+    }
   }
   // Each guard probe over every value of the register it reads, on a context holding only that value.
   std::array<uint8_t, 256> scratch{};
@@ -165,6 +178,19 @@ void BreakpointPlan::buildGuards(const Table& table) {
   }
   guardNeeds = needs;
   guarded = true;
+  fixedGuards = guardByteOffs.size() <= kFixedGuards && guardWordOffs.size() <= kFixedGuards;
+  if (fixedGuards) {
+    static const std::vector<uint64_t> kNoWords(1024, 0);
+    static const std::array<uint8_t, 256> kNoBytes{};
+    for (size_t i = 0; i < kFixedGuards; ++i) {
+      const bool byte = i < guardByteOffs.size(), word = i < guardWordOffs.size();
+      fixedByteTables[i] = byte ? guardBytes.data() + i * 256 : kNoBytes.data();
+      fixedByteOffs[i] = byte ? guardByteOffs[i] : 0;
+      fixedWordTables[i] = word ? guardWords.data() + i * 1024 : kNoWords.data();
+      fixedWordLo[i] = word ? guardWordOffs[i].first : 0;
+      fixedWordHi[i] = word ? guardWordOffs[i].second : 0;
+    }
+  }
 }
 
 void BreakpointPlan::buildTests() {

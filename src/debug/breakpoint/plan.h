@@ -149,7 +149,25 @@ class BreakpointPlan {
   std::vector<std::pair<uint8_t, uint8_t>> guardWordOffs;
   std::vector<uint64_t> guardWords;
   void buildGuards(const Table& table);
+  // Up to kFixedGuards byte registers and as many words or pairs are looked up in straight-line code
+  // (unused places read a table of zeros): a loop's branches between two instructions would cost the
+  // core's dispatch more than the lookups themselves.
+  static constexpr size_t kFixedGuards = 4;
+  bool fixedGuards = false;
+  std::array<const uint8_t*, kFixedGuards> fixedByteTables{};
+  std::array<uint8_t, kFixedGuards> fixedByteOffs{};
+  std::array<const uint64_t*, kFixedGuards> fixedWordTables{};
+  std::array<uint8_t, kFixedGuards> fixedWordLo{}, fixedWordHi{};
   bool guardsHold(const uint8_t* b) const {
+    if (fixedGuards) [[likely]] {
+      uint32_t any = 0;
+      for (size_t i = 0; i < kFixedGuards; ++i) any |= fixedByteTables[i][b[fixedByteOffs[i]]];
+      for (size_t i = 0; i < kFixedGuards; ++i) {
+        const uint32_t v = b[fixedWordLo[i]] | b[fixedWordHi[i]] << 8;
+        any |= static_cast<uint32_t>(fixedWordTables[i][v >> 6] >> (v & 63)) & 1;
+      }
+      return any != 0;
+    }
     uint32_t any = 0;
     const uint8_t* bytes = guardBytes.data();
     for (const uint8_t off : guardByteOffs) {
