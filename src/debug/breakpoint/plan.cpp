@@ -94,7 +94,7 @@ void BreakpointPlan::buildGuards(const Table& table) {
   guardWords.clear();
   guarded = false;
   guardNeeds = 0;
-  fixedGuards = false;
+  fixedShape = kNoFixedShape;
   // The probes of every enabled breakpoint that rule it out, with the register slots they read.
   std::vector<condexpr::FlatCode::Probe> guards;
   uint32_t needs = 0;
@@ -178,8 +178,8 @@ void BreakpointPlan::buildGuards(const Table& table) {
   }
   guardNeeds = needs;
   guarded = true;
-  fixedGuards = guardByteOffs.size() <= kFixedGuards && guardWordOffs.size() <= kFixedGuards;
-  if (fixedGuards) {
+  if (guardByteOffs.size() <= kFixedGuards && guardWordOffs.size() <= kFixedGuards) {
+    fixedShape = static_cast<uint8_t>(guardByteOffs.size() * (kFixedGuards + 1) + guardWordOffs.size());
     static const std::vector<uint64_t> kNoWords(1024, 0);
     static const std::array<uint8_t, 256> kNoBytes{};
     for (size_t i = 0; i < kFixedGuards; ++i) {

@@ -149,24 +149,42 @@ class BreakpointPlan {
   std::vector<std::pair<uint8_t, uint8_t>> guardWordOffs;
   std::vector<uint64_t> guardWords;
   void buildGuards(const Table& table);
-  // Up to kFixedGuards byte registers and as many words or pairs are looked up in straight-line code
-  // (unused places read a table of zeros): a loop's branches between two instructions would cost the
-  // core's dispatch more than the lookups themselves.
+  // Up to kFixedGuards byte registers and as many words or pairs are looked up in straight-line code,
+  // one instantiation for each count of each (a loop's branches between two instructions would cost the
+  // core's dispatch more than the lookups themselves); fixedShape picks it, or is kNoFixedShape.
   static constexpr size_t kFixedGuards = 4;
-  bool fixedGuards = false;
+  static constexpr uint8_t kNoFixedShape = 0xFF;
+  uint8_t fixedShape = kNoFixedShape;
   std::array<const uint8_t*, kFixedGuards> fixedByteTables{};
   std::array<uint8_t, kFixedGuards> fixedByteOffs{};
   std::array<const uint64_t*, kFixedGuards> fixedWordTables{};
   std::array<uint8_t, kFixedGuards> fixedWordLo{}, fixedWordHi{};
+  template <size_t Bytes, size_t Words>
+  bool fixedHold(const uint8_t* b) const {
+    uint32_t any = 0;
+    for (size_t i = 0; i < Bytes; ++i) any |= fixedByteTables[i][b[fixedByteOffs[i]]];
+    for (size_t i = 0; i < Words; ++i) {
+      const uint32_t v = b[fixedWordLo[i]] | b[fixedWordHi[i]] << 8;
+      any |= static_cast<uint32_t>(fixedWordTables[i][v >> 6] >> (v & 63)) & 1;
+    }
+    return any != 0;
+  }
   bool guardsHold(const uint8_t* b) const {
-    if (fixedGuards) [[likely]] {
-      uint32_t any = 0;
-      for (size_t i = 0; i < kFixedGuards; ++i) any |= fixedByteTables[i][b[fixedByteOffs[i]]];
-      for (size_t i = 0; i < kFixedGuards; ++i) {
-        const uint32_t v = b[fixedWordLo[i]] | b[fixedWordHi[i]] << 8;
-        any |= static_cast<uint32_t>(fixedWordTables[i][v >> 6] >> (v & 63)) & 1;
-      }
-      return any != 0;
+    static_assert(kFixedGuards == 4, "the cases below");
+    switch (fixedShape) {
+#define TARVEL_GUARD_CASES(n)                  \
+  case (n)*5 + 0: return fixedHold<(n), 0>(b); \
+  case (n)*5 + 1: return fixedHold<(n), 1>(b); \
+  case (n)*5 + 2: return fixedHold<(n), 2>(b); \
+  case (n)*5 + 3: return fixedHold<(n), 3>(b); \
+  case (n)*5 + 4: return fixedHold<(n), 4>(b);
+      TARVEL_GUARD_CASES(0)
+      TARVEL_GUARD_CASES(1)
+      TARVEL_GUARD_CASES(2)
+      TARVEL_GUARD_CASES(3)
+      TARVEL_GUARD_CASES(4)
+#undef TARVEL_GUARD_CASES
+      default: break;
     }
     uint32_t any = 0;
     const uint8_t* bytes = guardBytes.data();
