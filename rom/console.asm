@@ -39,6 +39,9 @@ ETKEEP  EQU WORK+3Ch    ; while part of a row is cleared: the bits of its last b
 TXTPAGE EQU VIDWIN/256
 COLS    EQU 80
 ROWS    EQU 32
+        IF COLS != CONCOLS
+        .ERROR layout.inc's CONCOLS (what the CCP's DIR fits its rows to) is not the console's width
+        ENDIF
 
 ; ---- output ----
 ; CONOUT: prints C (the codes: rom/README.md). Keeps BC, DE, HL. TSTATE is where the byte goes: a state
