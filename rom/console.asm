@@ -140,12 +140,10 @@ GLYPHAT MACRO
 
 ; A cell handler for each phase, in normal video (inv 0) and in reverse video (inv 1): it pushes the
 ; glyph, moves the cursor on a cell (TSTATE to the next handler) and leaves through the kit, which makes
-; the stores and returns from CONOUT (in phases 0 and 3 through CO_END).
+; the stores and returns from CONOUT.
 ; Phase 0: bits 0-5 of its byte column; bits 6-7 are the next cell's.
 CELL0   MACRO inv, next
         GLYPHAT
-        LD DE,CO_END
-        PUSH DE
         GPUSH 0, inv
         LD HL,CURX
         INC (HL)
@@ -178,8 +176,6 @@ CELL12  MACRO trn, inv, next, keeps
 CELL3   MACRO inv, next, full
         LOCAL C3F
         GLYPHAT
-        LD DE,CO_END
-        PUSH DE
         GPUSH 1, inv
         LD HL,CURX
         INC (HL)
@@ -862,10 +858,12 @@ KRUN:   PUSH IX         ; for the RET at K_OUT+1 to go to
         JP R_OUT+1
 
 ; Clears the cells from column D to column E (D <= E) of the cursor's row: the bits of the first and
-; the last byte column that belong to other cells stay, the byte columns between are cleared. (The
-; stores need stack room, so the last byte column waits in ETKEEP meanwhile.)
+; the last byte column that belong to other cells stay, the byte columns between are cleared.
 ERACELLS:
-        LD A,D
+        CALL KANDIN
+        CALL EC0
+        JP KPUTIN
+EC0:    LD A,D
         CALL ECF
         LD C,A          ; C = the bits of the first byte column that stay
         LD B,H          ; B = the first byte column
@@ -898,15 +896,12 @@ EC2:    LD HL,(ETKEEP)
         LD C,L
         LD A,(CURL)
         LD L,A
-; ANDs the 8 lines up from L (a row's last line) of the byte column H with C. Keeps C and H.
-ANDCOL: LD DE,0
-        PUSH DE
-        PUSH DE
-        PUSH DE
-        PUSH DE
-        LD B,4
+; ANDs the 8 lines up from L (a row's last line) of the byte column H with C (AND in the kit: KANDIN).
+; Keeps C and H.
+ANDCOL: LD E,C
+        LD D,0FFh
         LD A,VIDCFG
-        JP R_PUT1
+        JP R_AND
 
 ; H = the byte column of cell A, A = the bits of it that stay (the cells' before it). Keeps BC, DE.
 ECF:    PUSH BC
@@ -1111,8 +1106,8 @@ COPYROW:
         POP BC
         RET
 
-; The row copy, the cursor's inversion or the screen's clearing into the kit in place of K_PUT2
-; (which nothing uses meanwhile), and K_PUT2 back. Keep BC, DE, HL.
+; The row copy, the cursor's inversion, the AND of parts of rows or the screen's clearing into the kit
+; in place of K_PUT2 (which nothing uses meanwhile), and K_PUT2 back. Keep BC, DE, HL.
 KCOPYIN:
         PUSH HL
         LD HL,CPYSRC
@@ -1122,6 +1117,9 @@ KXORIN: PUSH HL
         JR KIN
 KCLRIN: PUSH HL
         LD HL,CLRSRC
+        JR KIN
+KANDIN: PUSH HL
+        LD HL,ANDSRC
         JR KIN
 KPUTIN: PUSH HL
         LD HL,K_PUT2

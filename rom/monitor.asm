@@ -305,7 +305,8 @@ K_WSTUB:
         OUT (P_MCFG),A
         JP S_WBOOT      ; the BIOS warm boot: the CP/M prompt or the monitor's, as WBMODE says
 ; The cell stores, entered with A = VIDCFG and HL = the page of a byte column and the cell's last line.
-; On the stack: the bytes to store, a word for two lines from the bottom up, then the return address.
+; On the stack: the bytes to store, a word for two lines from the bottom up, then the BC, DE and HL that
+; they restore before they return (CONOUT's own: the stores end its way back).
 ; K_PUT1: one byte column, 2B lines up from HL, each (HL) AND C XOR its byte.
 K_PUT1: OUT (P_MCFG),A
 KP1:    POP DE
@@ -320,11 +321,10 @@ KP1:    POP DE
         LD (HL),A
         DEC L
         DJNZ KP1
-        JR K_OUT
+        JR K_OUTX
 ; K_PUT2: a cell's 8 lines in the byte columns H and H+1 (HL's line is 7 above a multiple of 8): the
 ; bits of B in column H and those of C in column H+1 stay, the others take the byte's (a glyph row
-; turned to the cell's place), line by line, zigzag between the two columns. Below the return address
-; are the BC, DE and HL it restores first (CONOUT's own: the stores end its way back).
+; turned to the cell's place), line by line, zigzag between the two columns.
 K_PUT2: OUT (P_MCFG),A
 KQ1:    POP DE
         LD A,(HL)
@@ -402,7 +402,8 @@ R_COPY  EQU R_PUT2
         ENDIF
 
 ; Copied over K_PUT2 to invert the cursor's cell (console.asm: KXORIN), entered with A = VIDCFG: the 8
-; lines up from HL, the bits of E in the byte column H and those of D in H+1.
+; lines up from HL, the bits of E in the byte column H and those of D in H+1. ANDSRC, the same with
+; AND, clears parts of rows (KANDIN).
 XORSRC: OUT (P_MCFG),A
         LD B,8
 KX1:    LD A,(HL)
@@ -420,6 +421,20 @@ R_XOR   EQU R_PUT2
         IF $-XORSRC > PUT2LEN
         .ERROR the cursor's inversion does not fit in place of K_PUT2
         ENDIF
+ANDSRC: OUT (P_MCFG),A
+        LD B,8
+KA1:    LD A,(HL)
+        AND E
+        LD (HL),A
+        INC H
+        LD A,(HL)
+        AND D
+        LD (HL),A
+        DEC H
+        DEC L
+        DJNZ KA1
+        JP R_OUT
+R_AND   EQU R_PUT2
 
 ; Copied over K_PUT2 to clear the screen (console.asm: KCLRIN), entered as K_FILL is: DE into the
 ; 32*B bytes below HL (B = 0: 256 times).
