@@ -41,27 +41,44 @@ YML
   # Screenshots (F12) go to the work folder's pictures, never the user's.
   mkdir -p "$work/config" "$work/pictures"
   echo "XDG_PICTURES_DIR=\"$work/pictures\"" >"$work/config/user-dirs.dirs"
-  # Xvfb picks a free display number and tells it on the given descriptor.
-  exec 5<> <(:)
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local display
-  read -r -t 20 display <&5 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=":$display"
-  unset QT_QPA_PLATFORM
+  # Xvfb picks a free display number and tells it on the given descriptor. It stays as it is when its
+  # last client leaves (every short xdotool connection before tarvel's would reset it otherwise). A
+  # server that is gone, or that no client reaches, by the time it has told is started again.
+  local display try
+  for try in 1 2 3; do
+    exec 5<> <(:)
+    Xvfb -displayfd 5 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if read -r -t 60 display <&5 && kill -0 "$xvfb_pid" 2>/dev/null && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1; then
+      export DISPLAY=":$display"
+      unset QT_QPA_PLATFORM
+      return 0
+    fi
+    echo "Xvfb did not start (try $try, display ${display:-none}):"
+    cat "$work/xvfb.log"
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  done
+  exit 1
 }
 
 xvfb_session_tarvel() {
   local exe=$1
   shift
-  local tries=100
-  [ $# -gt 0 ] && tries=1200
+  local tries=600
+  [ $# -gt 0 ] && tries=3000
   (cd "$work" && exec "$@" "$exe") >"$work/tarvel.log" 2>&1 &
   tarvel_pid=$!
   for _ in $(seq 1 "$tries"); do
     wid=$(xdotool search --name "Океан 240.2" 2>/dev/null | head -n 1 || true)
     [ -n "$wid" ] && return 0
-    kill -0 "$tarvel_pid" 2>/dev/null || { echo "tarvel ended early"; cat "$work/tarvel.log"; exit 1; }
+    if ! kill -0 "$tarvel_pid" 2>/dev/null; then
+      echo "tarvel ended early"
+      cat "$work/tarvel.log"
+      echo "Xvfb on $DISPLAY: $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone)"
+      cat "$work/xvfb.log"
+      exit 1
+    fi
     sleep 0.1
   done
   echo "no window"
