@@ -13,13 +13,16 @@
 #     they say; closing with nothing modified ends the process, as SIGTERM does.
 # With "valgrind" as the fourth argument only the dialog rounds run, under valgrind's memcheck, which
 # must report no invalid read or write (the sanitizers do not see inside Qt).
+# Each step waits for what it needs to see (a window shown or gone, a menu open, a file name field
+# holding the path typed, memory holding its bytes, the machine's own time), never for a fixed time, so
+# that a slow or loaded host only makes it slower.
 # Usage: gui_e2e.sh <tarvel executable> <run folder with rom/> <output folder for the screenshots> [valgrind]
 set -euo pipefail
 exe=$(realpath "$1")
 run=$(realpath "$2")
 out=$3
 mode=${4:-full}
-tools=(Xvfb xdotool import compare convert nc xclip)
+tools=(Xvfb xdotool xwininfo xdpyinfo import compare convert xclip)
 [ "$mode" = valgrind ] && tools+=(valgrind)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -31,7 +34,7 @@ mkdir -p "$out"
 port=
 for _ in $(seq 1 50); do
   candidate=$((20000 + RANDOM % 20000))
-  if ! nc -z 127.0.0.1 "$candidate" 2>/dev/null; then
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
     port=$candidate
     break
   fi
@@ -48,8 +51,23 @@ fail() {
   exit 1
 }
 alive() { kill -0 "$tarvel_pid" 2>/dev/null || fail "tarvel ended: $*"; }
+# The waits poll; their limits only bound a failure. A key is pressed again only after this many seconds
+# without an answer: more under valgrind, where a dialog takes seconds to answer the first.
+patience=10
+[ "$mode" = valgrind ] && patience=30
+# Runs a command every 0.1 s until it succeeds, for up to $1 seconds.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+closed() { ! viewable "$1"; }
 focus() {  # a window that may not be mapped yet (valgrind is slow to get there)
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     xdotool windowfocus --sync "$1" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -72,18 +90,51 @@ gone() {  # title: waits until no window has it
   done
   fail "the window \"$1\" stayed"
 }
+# Presses a key on a dialog until its window closes: a key that went astray while the dialog settled is
+# pressed again only once the dialog has had its time to answer it, and only while the dialog is there.
+press_until_closed() {
+  local dialog=$1 key=$2
+  for _ in 1 2 3; do
+    viewable "$dialog" || return 0
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || continue
+    xdotool key "$key"
+    wait_until "$patience" closed "$dialog" && return 0
+    echo "the window $dialog is still open after $key: pressing it again"
+  done
+  return 0  # the caller's check says what stayed
+}
+# tarvel's mapped override-redirect windows: its menus, and the completions under a file name field.
+popups() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$tarvel_pid" 2>/dev/null); do
+    xwininfo -id "$id" -stats 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$id"
+  done
+  return 0
+}
+popup_shown() { [ -n "$(popups)" ]; }
+no_popup() { [ -z "$(popups)" ]; }
+# Opens a menu with the command that follows, from a window with no menu open, and waits for it to show.
+open_menu() {
+  wait_until 30 no_popup || fail "a menu stayed open before $*"
+  "$@"
+  wait_until 60 popup_shown || fail "no menu after $*"
+}
 # What a remote command answers, and memory as upper-case hexadecimal.
-zrcp() { printf '%s\n' "$1" | timeout 10 nc -q 1 127.0.0.1 "$port" | tr -d '\r'; }
+# The connection is read until the server closes it after "quit".
+zrcp() {
+  timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$0" && printf "%s\nquit\n" "$1" >&3 && cat <&3' "$port" "$1" |
+    tr -d '\r' || true
+}
 memory() { zrcp "read-memory $1 $2" | grep -oE "[0-9A-F]{$(($2 * 2))}" | head -n 1 || true; }
 hex_of() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n' | tr 'a-f' 'A-F'; }
-# Waits up to 20 s for memory at $1 to hold the hexadecimal $2, then says where it first differs and
+# Waits up to 60 s for memory at $1 to hold the hexadecimal $2, then says where it first differs and
 # what it holds there.
 expect_memory() {
   local got= i
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 300); do
     got=$(memory "$1" $((${#2} / 2)))
     [ "$got" = "$2" ] && return 0
-    sleep 0.5
+    sleep 0.2
   done
   for ((i = 0; i < ${#2}; i += 2)); do [ "${got:i:2}" = "${2:i:2}" ] || break; done
   printf 'the first %d of %d bytes arrived; from there:\n' $((i / 2)) $((${#2} / 2))
@@ -91,33 +142,90 @@ expect_memory() {
   echo "got:  ${got:i:96}"
   return 1
 }
+# The machine's own time: T-states since power-on, or since the last run_for began. Waits for the machine
+# to get somewhere count its time, which a loaded host stretches but never shortens.
+tstates() { zrcp get-tstates-partial | grep -oE '^command> [0-9]+$' | grep -oE '[0-9]+' || true; }
+machine_ran() { local t; t=$(tstates); [ -n "$t" ] && [ "$t" -ge "$1" ]; }
+since_power_on() {  # milliseconds at 2.5 MHz
+  wait_until 120 machine_ran $(($1 * 2500)) || fail "the machine did not run for $1 ms"
+}
+run_for() {  # milliseconds of the machine's time from now, once the window has passed on the keys typed
+  keys_taken
+  zrcp reset-tstates-partial >/dev/null
+  since_power_on "$1"
+}
 type_keys() { focus "$wid"; xdotool type --delay "${2:-60}" --window "$wid" "$1"; }
 enter() { focus "$wid"; xdotool key --window "$wid" Return; }
-message() { focus "$wid"; xdotool key F12; sleep 0.3; }  # a screenshot, and its message over the picture
+# A screenshot (F12), and its message over the picture.
+shots() { ls "$work/pictures" | grep -c '^tarvel-.*\.png$' || true; }
+more_shots() { [ "$(shots)" -gt "$1" ]; }
+message() {
+  local before
+  before=$(shots)
+  focus "$wid"
+  xdotool key F12
+  wait_until 60 more_shots "$before" || fail "F12 saved no screenshot"
+}
+# The window takes keys in order: once the screenshot of an F12 pressed after them is written, the keys
+# typed before it are the machine's.
+keys_taken() { message; }
 picture_menu() {  # the n-th action of the picture's menu (the drive lines above are not selectable)
-  xdotool mousemove --window "$wid" 300 300 click 3
-  sleep 0.4
+  open_menu xdotool mousemove --window "$wid" 300 300 click 3
   for _ in $(seq 1 "$1"); do xdotool key Down; done
   xdotool key Return
 }
-menu_bar() { focus "$wid"; xdotool key "alt+$1"; sleep 0.3; xdotool key "$2"; }
+menu_bar() {
+  focus "$wid"
+  open_menu xdotool key "alt+$1"
+  xdotool key "$2"
+}
+# The primary selection, which selecting all of a line edit's text sets.
+selection() { timeout 10 xclip -o -selection primary 2>/dev/null || true; }
+selection_taken() { [ -n "$(selection)" ]; }
+# Types a path into a focused file dialog's name field, then reads the field back, and types it again
+# over what is there until the field holds exactly the path.
+fill() {
+  local path=$1 got= try
+  for try in 1 2 3; do
+    [ "$try" = 1 ] || xdotool key ctrl+a
+    xdotool type --delay 5 "$path"
+    xclip -selection primary -i /dev/null 2>/dev/null  # ours, empty, until the field takes it
+    xdotool key ctrl+a
+    if wait_until "$patience" selection_taken; then
+      got=$(selection)
+      [ "$got" = "$path" ] && return 0
+    fi
+    echo "the file name field holds \"$got\", not \"$path\": typing it again"
+  done
+  fail "the file name field never held $path"
+}
 # Opens a file dialog with the command that follows, then cancels it (empty path) or chooses the path.
 file_dialog() {
   local title=$1 path=$2 dialog
   shift 2
   "$@"
-  dialog=$(window_named "$title" 300) || fail "no dialog \"$title\""
+  dialog=$(window_named "$title" 600) || fail "no dialog \"$title\""
   focus "$dialog"
-  sleep 0.2
   if [ -z "$path" ]; then
-    xdotool key Escape
+    press_until_closed "$dialog" Escape
   else
-    xdotool type --delay 5 "$path"
-    xdotool key Return
+    fill "$path"
+    press_until_closed "$dialog" Return
   fi
   gone "$title"
   alive "after the dialog \"$title\""
 }
+# Power off and on through the menu; waits until the machine has restarted and run for $1 ms. A byte
+# pattern written into memory beforehand is gone once it has.
+power_cycle() {
+  zrcp "write-memory-raw 32512 C35AA53C" >/dev/null
+  [ "$(memory 32512 4)" = C35AA53C ] || fail "could not mark memory before Power off and on"
+  menu_bar m o
+  wait_until 60 power_cycled || fail "Power off and on did not restart the machine"
+  since_power_on "$1"
+}
+power_cycled() { local m; m=$(memory 32512 4); [ -n "$m" ] && [ "$m" != C35AA53C ]; }
+loading() { local m; m=$(memory 256 4); [ -n "$m" ] && [ "$m" != C35AA53C ]; }
 # A disk whose boot track holds the given program bytes (printf escapes); the rest is blank (E5h).
 boot_disk() {
   {
@@ -160,9 +268,9 @@ dialog_rounds() {
     file_dialog "New blank disk" "" picture_menu 5
     message
     file_dialog "New blank disk" "$work/blank-$round.img" picture_menu 5
-    sleep 0.4
+    wait_until 60 popup_shown || fail "no drive menu after \"New blank disk\""
     xdotool key Down Return  # the drive menu: B:
-    sleep 0.3
+    wait_until 60 no_popup || fail "the drive menu stayed"
     message
     file_dialog "Insert disk into C:" "" picture_menu 2
     message
@@ -189,7 +297,6 @@ if [ "$mode" = valgrind ]; then
   xvfb_session_tarvel "$exe" valgrind --tool=memcheck --leak-check=no --log-file="$work/valgrind.log"
   focus "$wid"
   xdotool key Pause  # the machine rests, so that the window gets what valgrind's one thread can give
-  sleep 1
   dialog_rounds
   menu_bar f q  # nothing was written: Quit ends the process without a question
   status=0
@@ -207,7 +314,8 @@ if [ "$mode" = valgrind ]; then
 fi
 
 xvfb_session_tarvel "$exe"
-sleep 2  # the system boots and draws the CP/M prompt
+since_power_on 1000  # the system boots and draws the CP/M prompt (in a quarter of that)
+focus "$wid"
 import -window "$wid" "$out/before.png"
 geometry=$(identify -format '%wx%h' "$out/before.png")
 menu=$((${geometry#*x} - 600))  # the menu bar's height: 600x600 below it
@@ -219,7 +327,7 @@ colours=$(convert "$out/before.png" -crop "$screen" +repage -format '%k' info:)
 
 type_keys "HELLO"
 convert "$out/before.png" -crop "$screen" +repage "$out/before-screen.png"
-for _ in $(seq 1 10); do
+for _ in $(seq 1 60); do
   sleep 0.5
   import -window "$wid" "$out/after.png"
   convert "$out/after.png" -crop "$screen" +repage "$out/after-screen.png"
@@ -237,10 +345,10 @@ import -window "$wid" "$out/inserted.png"
 # every key, in order.
 type_keys "MON"
 enter
-sleep 1
+run_for 1000  # the monitor starts
 type_keys "B"
 enter
-sleep 1
+expect_memory 256 210002E50E01CD0500E1772318F5 || fail "boot.img's program did not start"
 line="Typing at one key a millisecond loses nothing 0123456789 ABCDE"
 [ ${#line} -eq 62 ] || fail "the test line is ${#line} characters, not 62"
 type_keys "$line" 1
@@ -250,17 +358,24 @@ echo "typed fast: received whole"
 
 # Power off and on (nothing written, nothing asked), the HEX file through the menu, then at the monitor
 # L loads the start-up text waiting in the line, L again loads ours, and G runs it.
-menu_bar m o
-sleep 2
+power_cycle 1000
 file_dialog "Send file to serial line" "$work/prog.hex" menu_bar m s
 type_keys "MON"
 enter
-sleep 1
-for command in L L "G 100"; do
-  type_keys "$command"
-  enter
-  sleep 3
-done
+run_for 1000
+# A key ends a load: the next L waits until the first has begun (its first record lands at 0100h over
+# our mark) and has had three times the third of a second it takes.
+zrcp "write-memory-raw 256 C35AA53C" >/dev/null
+type_keys "L"
+enter
+wait_until 60 loading || fail "L did not load the start-up text"
+run_for 1000
+type_keys "L"
+enter
+expect_memory 256 21007036A523365AC9 || fail "the Intel HEX sent through the menu did not load"
+run_for 500  # its end record, and the monitor's prompt
+type_keys "G 100"
+enter
 expect_memory 28672 A55A || fail "the program sent as Intel HEX did not run"
 import -window "$wid" "$out/hex-run.png"
 echo "Intel HEX through the menu: loaded and run"
@@ -287,7 +402,7 @@ boot_disk "$work/lines.img" '\x21\x00\x20\x22\x80\x01\x11\x00\x03\x3E\xFF\x12\x0
 file_dialog "Insert disk into B:" "$work/lines.img" menu_bar f b
 type_keys "B"
 enter
-sleep 1
+expect_memory 256 2100202280011100033EFF12 || fail "lines.img's program did not start"
 text=
 for i in $(seq 1 20); do  # 20 lines of 100 characters: 9, then 90, then CR
   text+=$(printf 'Line %02d: %-90.90s\r' "$i" "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs")
@@ -306,11 +421,10 @@ echo "pasted ${#text} characters into BDOS 10: all arrived"
 #   LD HL,0200h / loop: PUSH HL / LD C,1 / CALL 0005h / POP HL / LD (HL),A / INC HL / JR loop
 boot_disk "$work/ahead.img" '\x16\x03\x01\x00\x00\x0B\x78\xB1\x20\xFB\x15\x20\xF5\x21\x00\x02\xE5\x0E\x01\xCD\x05\x00\xE1\x77\x23\x18\xF5'
 file_dialog "Insert disk into B:" "$work/ahead.img" menu_bar f b
-menu_bar m o  # Power off and on (nothing written yet: nothing asked), CP/M, then the monitor
-sleep 2
+power_cycle 1000  # nothing written yet: nothing asked; CP/M, then the monitor
 type_keys "MON"
 enter
-sleep 1
+run_for 1000
 type_keys "B"
 enter
 ahead="typed ahead while it computes 0123456789"
@@ -319,33 +433,29 @@ expect_memory 512 "$(hex_of "$ahead")" || fail "the keys typed ahead did not arr
 echo "typed ahead: all arrived in order"
 
 # A disk the software wrote: the CCP saves a file onto B:.
-menu_bar m o
-sleep 2
+power_cycle 1000
 type_keys "SAVE 1 B:X.COM"
 enter
-sleep 2
+run_for 2000
 before=$(md5sum <"$work/ahead.img")
 # Power off and on asks; Discard goes on and writes nothing.
 menu_bar m o
-question=$(window_named "Unsaved disk" 50) || fail "Power off and on did not ask about the unsaved disk"
-focus "$question"
-xdotool key alt+d
+question=$(window_named "Unsaved disk" 600) || fail "Power off and on did not ask about the unsaved disk"
+press_until_closed "$question" alt+d
 gone "Unsaved disk"
 alive "after Discard"
 [ "$(md5sum <"$work/ahead.img")" = "$before" ] || fail "Discard wrote the disk"
 # Closing asks; Cancel keeps the window.
 menu_bar f q
-question=$(window_named "Unsaved disk" 50) || fail "closing did not ask about the unsaved disk"
-focus "$question"
-xdotool key Escape
+question=$(window_named "Unsaved disk" 600) || fail "closing did not ask about the unsaved disk"
+press_until_closed "$question" Escape
 gone "Unsaved disk"
 sleep 0.5
 alive "after Cancel"
 # Closing asks again; Save writes the disk and the process ends.
 menu_bar f q
-question=$(window_named "Unsaved disk" 50) || fail "closing did not ask again"
-focus "$question"
-xdotool key alt+s
+question=$(window_named "Unsaved disk" 600) || fail "closing did not ask again"
+press_until_closed "$question" alt+s
 status=0
 wait "$tarvel_pid" || status=$?
 tarvel_pid=
@@ -355,15 +465,14 @@ echo "unsaved disk: Discard, Cancel and Save each did what they say"
 
 # Nothing modified: Quit ends the process at once, and so does SIGTERM.
 xvfb_session_tarvel "$exe"
-sleep 1
 menu_bar f q
-for _ in $(seq 1 50); do kill -0 "$tarvel_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 300); do kill -0 "$tarvel_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$tarvel_pid" 2>/dev/null && fail "Quit with nothing modified did not end the process"
 status=0
 wait "$tarvel_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after Quit"
 xvfb_session_tarvel "$exe"
-sleep 1
+wait_until 60 viewable "$wid" || fail "the window did not show"  # shown after the handler is set
 kill -TERM "$tarvel_pid"
 status=0
 wait "$tarvel_pid" || status=$?
