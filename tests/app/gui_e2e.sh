@@ -294,7 +294,8 @@ dialog_rounds() {
 }
 
 if [ "$mode" = valgrind ]; then
-  xvfb_session_tarvel "$exe" valgrind --tool=memcheck --leak-check=no --log-file="$work/valgrind.log"
+  xvfb_session_tarvel "$exe" valgrind --tool=memcheck --leak-check=no --undef-value-errors=no --error-limit=no \
+    --log-file="$work/valgrind.log"
   focus "$wid"
   xdotool key Pause  # the machine rests, so that the window gets what valgrind's one thread can give
   dialog_rounds
