@@ -110,6 +110,12 @@ std::string ComputerType::memoryAsHexStr() const {
   return HexText(TakeSnapshot().memory);
 }
 
+std::vector<uint8_t> ComputerType::MemBytes(uint16_t start, size_t count) const {
+  std::vector<uint8_t> bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = memory.MemRead(static_cast<uint16_t>(start + i));
+  return bytes;
+}
+
 common::Error ComputerType::LoadSnapshotText(std::string_view text) {
   auto snap = ParseSnapshot(text);
   if (!snap) return snap.error();

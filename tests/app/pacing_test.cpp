@@ -325,6 +325,27 @@ TEST_F(PacingTest, FullSpeedRunsForABatchThenNormalSpeedCatchesUp) {
   for (uint64_t i = consecutive + 1; i < consecutive + 4; ++i) EXPECT_EQ(target.doTicks[i] - target.doTicks[i - 1], 4u);
 }
 
+// A thread waiting for the machine cuts a full-speed batch short: the batch ends at the next round of
+// kFullSpeedClockEvery instructions after the wait began, and full speed goes on with the next batch.
+// Without the wait the batch would run kFullSpeedBatchNs instructions at 1 ns each.
+TEST_F(PacingTest, FullSpeedYieldsToAWaiterWithinARound) {
+  shared.fullSpeed = true;
+  target.script = {{4, 0, 0}};
+  target.clock = &now;
+  target.nsPerDo = 1;
+  for (int rounds : {1, 3}) {
+    target.log.clear();
+    int asked = 0;
+    EXPECT_TRUE(pacer.RunBatch(target, [&] { return ++asked == rounds; }));
+    EXPECT_EQ(asked, rounds);
+    EXPECT_EQ(Count(target.log, 'D'), static_cast<size_t>(rounds) * emulator::kFullSpeedClockEvery);
+  }
+  // Nobody waiting: the batch runs its host time.
+  target.log.clear();
+  EXPECT_TRUE(pacer.RunBatch(target, [] { return false; }));
+  EXPECT_GE(Count(target.log, 'D'), static_cast<size_t>(emulator::kFullSpeedBatchNs));
+}
+
 TEST_F(PacingTest, FullSpeedEndsTheBatchWhenNothingRuns) {
   shared.fullSpeed = true;
   target.script = {{0, 0, 0}};
@@ -537,6 +558,35 @@ TEST(PacingLoop, FullSpeedKeepsRunningAndLetsAClientIn) {
     if (target.instructions > before + 10 * emulator::kFullSpeedClockEvery) break;
   }
   loop.request_stop();
+}
+
+// The loop tells the batch when a thread waits for the machine lock. Its clock stands still here, so a
+// full-speed batch would never end by itself: each lock below is had only because the batch yielded.
+TEST(PacingLoop, FullSpeedLetsAWaiterInBeforeTheBatchEnds) {
+  emulator::Shared shared;
+  shared.fullSpeed = true;
+  machine::MachineMutex lock;
+  struct Counting {
+    uint64_t instructions = 0;
+    StepResult Do() {
+      ++instructions;
+      return {4, 0, 0};
+    }
+    void TimerClk() {}
+    void Reset() {}
+  } target;
+  const emulator::Clock frozen = [] { return int64_t{1'000'000'000}; };
+  emulator::Pacer pacer(shared, frozen);
+  std::jthread loop([&](std::stop_token stop) { emulator::RunLoop(stop, pacer, lock, target, frozen); });
+  // Until the loop runs; from then on every lock is had within a batch.
+  for (bool running = false; !running;) {
+    std::lock_guard guard(lock);
+    running = target.instructions > 0;
+  }
+  for (int i = 0; i < 20; ++i) std::lock_guard guard(lock);
+  loop.request_stop();
+  // The stop request is seen after the batch, which a waiter ends.
+  std::lock_guard guard(lock);
 }
 
 }  // namespace

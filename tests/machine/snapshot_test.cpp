@@ -185,5 +185,46 @@ TEST_F(SnapshotTest, SaveToAnUnwritablePathIsAnError) {
   EXPECT_NE(err.message().find("No such file or directory"), std::string::npos) << err.message();
 }
 
+// Dump writes into the working directory, so these run inside the temporary one.
+class DumpTest : public SnapshotTest {
+ protected:
+  DumpTest() : previous(std::filesystem::current_path()) { std::filesystem::current_path(dir.path()); }
+  ~DumpTest() override { std::filesystem::current_path(previous); }
+  std::filesystem::path previous;
+};
+
+TEST_F(DumpTest, WritesTheRangeUpToItsWrappedEnd) {
+  struct Case {
+    uint16_t start, length;
+    uint16_t first;
+    size_t count;
+  };
+  const Case cases[] = {
+      {0x0000, 0x0000, 0, 0},           {0x0100, 0x0010, 0x0100, 16}, {0xF000, 0x2000, 0, 0},
+      {0xFFF0, 0x0010, 0, 0},           {0xFFF0, 0x000F, 0xFFF0, 15}, {0x1000, 0xFFFF, 0, 0},
+      {0x0000, 0xFFFF, 0x0000, 0xFFFF},
+  };
+  for (const auto& c : cases) {
+    WriteText("dump.dat", "old content");
+    LogCapture log;
+    machine->Dump(c.start, c.length);
+    const std::string got = ReadText("dump.dat");
+    ASSERT_EQ(got.size(), c.count) << c.start << "+" << c.length;
+    for (size_t i = 0; i < c.count; ++i) {
+      ASSERT_EQ(static_cast<uint8_t>(got[i]), C().MemRead(static_cast<uint16_t>(c.first + i)));
+    }
+    EXPECT_TRUE(log.Contains("Memory dump saved successfully"));
+  }
+}
+
+TEST_F(DumpTest, FailureToOpenIsLogged) {
+  std::filesystem::create_directory("dump.dat");
+  LogCapture log;
+  machine->Dump(0x0100, 0x10);
+  EXPECT_TRUE(log.Contains("[E]"));
+  EXPECT_FALSE(log.Contains("saved successfully"));
+  EXPECT_TRUE(log.Has("E", "Save memory dump failed:dump.dat: not a regular file"));
+}
+
 }  // namespace
 }  // namespace machine
