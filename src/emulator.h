@@ -48,9 +48,12 @@ inline constexpr int64_t kTimerClkCostNs = 107;
 inline constexpr int64_t kWakeIntervalNs = 10'000'000;
 inline constexpr int64_t kMaxCatchUpNs = 20'000'000;  // a stall is not repaid beyond this
 // Host time one full-speed batch runs for when nobody else wants the machine. A batch whose loop is told
-// that a thread waits for the machine lock ends within kFullSpeedClockEvery instructions, so a remote
-// command or a key press at full speed waits microseconds, not the rest of the batch.
+// that a thread waits for the machine lock ends as soon as it has run kFullSpeedMinBatchNs (at the next
+// reading of the clock), so a remote command or a key press at full speed waits some tens of
+// microseconds, not the rest of the batch; the minimum keeps a flood of commands from taking the machine
+// its time, since each hand-over of the lock costs a few microseconds of its own.
 inline constexpr int64_t kFullSpeedBatchNs = 500'000;
+inline constexpr int64_t kFullSpeedMinBatchNs = 20'000;
 inline constexpr int64_t kMinRestNs = 100'000;    // the shortest sleep between normal-speed batches
 inline constexpr int kFullSpeedClockEvery = 256;  // instructions between clock readings at full speed
 
@@ -121,8 +124,9 @@ class Pacer {
   void Start();
 
   // Runs everything that has fallen due up to the current time (at most kMaxCatchUpNs of it); at full
-  // speed, instructions for about kFullSpeedBatchNs of host time, or until `yield()` says that another
-  // thread waits for the machine (asked every kFullSpeedClockEvery instructions). Returns early after a
+  // speed, instructions for about kFullSpeedBatchNs of host time, or from kFullSpeedMinBatchNs on until
+  // `yield()` says that another thread waits for the machine (asked at each reading of the clock, every
+  // kFullSpeedClockEvery instructions). Returns early after a
   // breakpoint hit. While paused it runs nothing but a requested reset. True when full speed goes on and
   // wants the next batch straight away. The caller holds the machine lock.
   template <class Target, class Yield = NeverYield>
@@ -245,6 +249,7 @@ template <class Target, class Yield>
 bool Pacer::runFullSpeed(Target& target, int64_t now, Yield& yield) {
   const int64_t tmrStep = shared.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
   const int64_t end = now + kFullSpeedBatchNs;
+  const int64_t yieldFrom = now + kFullSpeedMinBatchNs;
   bool more = true;
   while (more) {
     timerUntil(target, now, tmrStep);
@@ -266,7 +271,7 @@ bool Pacer::runFullSpeed(Target& target, int64_t now, Yield& yield) {
     }
     cpuTicks += ran;
     now = clock();
-    if (now >= end || yield()) break;
+    if (now >= end || (now >= yieldFrom && yield())) break;
   }
   timerUntil(target, now, tmrStep);
   cpuT = now;  // full speed owes no processor ticks when it ends

@@ -53,10 +53,7 @@ std::string_view pushKindName(z80::core::PushKind kind) {
 }  // namespace
 
 std::string getNBytes(ruzoz240::ComputerType& c, uint16_t address, size_t n) {
-  std::string out;
-  out.reserve(2 * n);
-  for (size_t i = 0; i < n; ++i) appendHexByte(out, c.MemRead(static_cast<uint16_t>(address + i)));
-  return out;
+  return common::HexText(c.MemBytes(address, n));
 }
 
 namespace cmd {
