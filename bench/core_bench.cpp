@@ -31,6 +31,7 @@ template <class CoreT, class BusT>
   s.SP = 0xF000;
   cpu->SetState(s);
   cpu->SetCoverage(coverage);
+  cpu->SetMemAccessLog(false);  // as the machine runs without memory breakpoints
   return cpu;
 }
 

@@ -3,8 +3,10 @@
 // compiling a condition and of evaluating one against a context.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -121,6 +123,48 @@ void BM_DoRunFourConditions(benchmark::State& state) {
   run(state, b);
 }
 
+// The n-th of a set of conditions none of which holds for the loop: four kinds (a register against a
+// constant, a pair, a flag with a register, the stack pointer), each with its own constant.
+std::string NeverHolds(int n) {
+  const int k = n / 4;
+  switch (n % 4) {
+    case 0: return fmt::format("A={:03X}H AND NOT ZF", 0x80 + k);
+    case 1: return fmt::format("HL>={:04X}H", 0x4000 + 16 * k);
+    case 2: return fmt::format("B={} OR CF", 1 + k);
+    default: return fmt::format("SP<={:04X}H", 0xFFF0 - k);
+  }
+}
+
+// The Run state with 1, 4, 16 or 64 conditions that never hold, against the Off state on the same loop:
+// two machines stepped in alternating batches within one run, so that both see the same host. "ratio" is
+// the Run state's speed over the Off state's.
+void BM_RunConditionsOverOff(benchmark::State& state) {
+  constexpr int kBatch = 20000;
+  const int count = static_cast<int>(state.range(0));
+  Bench off, on;
+  for (int n = 0; n < count; ++n) on.set(static_cast<uint16_t>(n + 1), NeverHolds(n).c_str());
+  on.dbg.SetBreakpointsEnabled(true);
+  on.dbg.SetStepMode(true);
+  on.dbg.SetRunMode(true);
+  double offNs = 0, onNs = 0;
+  uint32_t stops = 0;
+  auto batch = [&](Bench& b) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      const ruzoz240::DoResult r = b.computer->Do();
+      stops += r.value != 0 || r.kind != 0;
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+  };
+  for (auto _ : state) {
+    offNs += batch(off);
+    onNs += batch(on);
+  }
+  if (stops != 0) state.SkipWithError("a breakpoint stopped the machine");
+  state.counters["ratio"] = offNs / onNs;
+  state.counters["Run instr/s"] = static_cast<double>(state.iterations()) * kBatch / onNs * 1e9;
+}
+
 void BM_EvalCondition(benchmark::State& state) {
   auto e = condexpr::Full().NewEvaluable("A==0x0FF && ! ZF || HL>=0x4000 || B!=0 || CF || SP<=0x0FFF0");
   condexpr::Context ctx;
@@ -152,6 +196,7 @@ BENCHMARK(BM_DoOff);
 BENCHMARK(BM_DoRunNoBreakpoint);
 BENCHMARK(BM_DoRunOnePCBreakpoint);
 BENCHMARK(BM_DoRunFourConditions);
+BENCHMARK(BM_RunConditionsOverOff)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->MinTime(0.5);
 BENCHMARK(BM_EvalCondition);
 BENCHMARK(BM_GetState);
 BENCHMARK(BM_GetContext);

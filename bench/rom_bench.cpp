@@ -132,11 +132,15 @@ ConoutCost Conout(const std::string& text, bool bdos) {
   m.Type("MON\r");
   m.Run(1'000'000);
   // 0100h LD HL,0200h; loop: LD C,(HL); INC HL; LD A,C; OR A; JR Z,done;
-  // [LD E,C; LD C,2; PUSH HL; CALL 5; POP HL | CALL BC0Ch]; JR loop; done: JR $
+  // [LD E,C; LD C,2; PUSH HL; CALL 5; POP HL | CALL CONOUT]; JR loop; done: JR $
+  // CONOUT is the BIOS table's entry 9 bytes after the warm boot that (0001h) names.
+  const auto conout = static_cast<uint16_t>((m.computer->MemRead(1) | m.computer->MemRead(2) << 8) + 9);
   const std::vector<uint8_t> viaBdos = {0x21, 0x00, 0x02, 0x4E, 0x23, 0x79, 0xB7, 0x28, 0x0A, 0x59, 0x0E,
                                         0x02, 0xE5, 0xCD, 0x05, 0x00, 0xE1, 0x18, 0xF0, 0x18, 0xFE};
-  const std::vector<uint8_t> viaBios = {0x21, 0x00, 0x02, 0x4E, 0x23, 0x79, 0xB7, 0x28,
-                                        0x05, 0xCD, 0x0C, 0xBC, 0x18, 0xF5, 0x18, 0xFE};
+  std::vector<uint8_t> viaBios = {0x21, 0x00, 0x02, 0x4E, 0x23, 0x79, 0xB7, 0x28,
+                                  0x05, 0xCD, 0x00, 0x00, 0x18, 0xF5, 0x18, 0xFE};
+  viaBios[10] = static_cast<uint8_t>(conout);
+  viaBios[11] = static_cast<uint8_t>(conout >> 8);
   const auto& code = bdos ? viaBdos : viaBios;
   const uint16_t call = bdos ? 0x010D : 0x0109;
   const uint16_t done = static_cast<uint16_t>(0x0100 + code.size() - 2);

@@ -45,7 +45,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/files"
 programs=(tarvel tarvel-start tarvel-mkdisk)
 expected=(
   usr/share/tarvel/rom/MON_v5.bin usr/share/tarvel/rom/CPM_v5.bin usr/share/tarvel/tarvel.yml
-  usr/share/tarvel/blank.img usr/share/tarvel/diskdefs
+  usr/share/tarvel/blank.img usr/share/tarvel/utilities.img usr/share/tarvel/diskdefs
   usr/share/applications/tarvel.desktop usr/share/metainfo/org.tarvel.tarvel.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/tarvel.svg usr/share/icons/hicolor/48x48/apps/tarvel.png
   usr/share/icons/hicolor/128x128/apps/tarvel.png
@@ -152,14 +152,17 @@ stop() {  # SIGTERM must end it with status 0
   [ "$status" -eq 0 ] || fail "tarvel ended with status $status on SIGTERM"
 }
 
-# First start: the user's folder appears with the configuration and two blank disks.
+# First start: the user's folder appears with the configuration, a blank disk and the utilities disk,
+# which drive C: loads without an error.
 start first
 wait_started
 stop
-for f in tarvel.yml floppyB.img floppyC.img; do
+for f in tarvel.yml floppyB.img utilities.img; do
   [ -f "$userdir/$f" ] || fail "the first start made no $userdir/$f"
 done
 cmp -s "$userdir/floppyB.img" "$root/usr/share/tarvel/blank.img" || fail "floppyB.img is not the blank disk"
+cmp -s "$userdir/utilities.img" "$build/rom/utils/utilities.img" || fail "utilities.img is not the utilities disk"
+grep -q 'Load Floppy content from file utilities.img' "$work/first.log" || fail "drive C: did not load the utilities disk"
 grep -qxF "monitorFile: '$(realpath "$root")/usr/share/tarvel/rom/MON_v5.bin'" "$userdir/tarvel.yml" ||
   fail "tarvel.yml does not name the installed monitor: $(cat "$userdir/tarvel.yml")"
 grep -q '^Starting Zodav-240.2 emulator ' "$work/first.log" || fail "no banner"

@@ -60,11 +60,12 @@ RESULT  EQU BDOSV+49
 EACHFN  EQU BDOSV+50
 ZFILL   EQU BDOSV+52    ; 1: a new block is zero-filled (function 40)
 FSK     EQU BDOSV+53    ; function 35 also gives the file's size in K, in whole blocks (for DIR)
-BDOSVEND EQU BDOSV+55
-        IF BDOSVEND > SHARED
-        .ERROR the BDOS variables run into the shared area
+SUBHINT EQU BDOSV+55    ; 1: A: may hold $$$.SUB (an entry whose name begins with '$' was seen)
+BDOSVEND EQU BDOSV+56
+        IF BDOSVEND > RBIOS
+        .ERROR the BDOS variables run into the BIOS table
         ENDIF
-        IF BDOSSTK-128 < SHARED+320
+        IF BDOSSTK > SHARED
         .ERROR the BDOS stack runs into the shared area
         ENDIF
 
@@ -520,17 +521,35 @@ LI1:    LD (HL),0
         LD (HL),A
         LD A,1
         LD (LOGGING),A
-        CALL DIRSTART
+        LD A,(CURDSK)
+        OR A
+        JR NZ,LI0
+        LD (SUBHINT),A
+LI0:    CALL DIRSTART
 LI2:    CALL DIRNEXT
         JR C,LI3
         LD A,(IY+0)
         CP 32
         JR NC,LI2       ; free entries (E5h) and other kinds own no blocks
+        CALL DOLLAR
         LD C,1
         CALL MARKBLKS
         JR LI2
 LI3:    XOR A
         LD (LOGGING),A
+        RET
+
+; The entry at IY, on A:, with a name that begins with '$': the CCP will look for a batch. This
+; spares it a search of A:'s directory at every prompt.
+DOLLAR: LD A,(CURDSK)
+        OR A
+        RET NZ
+        LD A,(IY+1)
+        AND 7Fh
+        CP '$'
+        RET NZ
+        LD A,1
+        LD (SUBHINT),A
         RET
 
 ; Sets (C = 1) or clears (C = 0) the allocation bits of the blocks of the entry at IY.
@@ -676,13 +695,24 @@ RDDIR:  LD (DIRREC),HL
         LD C,A
         LD A,(LOGGING)
         OR A
-        JR Z,RD1
-        LD (HL),C
-        RET
-RD1:    LD A,C
-        CP (HL)
+        JR NZ,CSVPUT
+        LD A,HBCFG      ; the check vectors are in the sector buffer's bank: no stack while mapped
+        OUT (P_MCFG),A
+        LD A,(HL)
+        LD B,A
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        LD A,B
+        CP C
         RET Z
         JP SETRO
+; C into the check vector at HL.
+CSVPUT: LD A,HBCFG
+        OUT (P_MCFG),A
+        LD (HL),C
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        RET
 
 ; For a record below CKS: A = the sum of the directory buffer, HL = its place in the check vector,
 ; carry set. Carry clear for the records that are not checked.
@@ -716,8 +746,8 @@ WRDIR:  LD HL,(DIRREC)
         CALL NZ,ERR_BAD
         CALL DIRSUM
         RET NC
-        LD (HL),A
-        RET
+        LD C,A
+        JR CSVPUT
 
 ; Record HL of the disk (counted from the first directory record): track and sector to the BIOS.
 SEEKREC:
@@ -931,14 +961,17 @@ MSG_FRO: DB "File R/O",0
 ; nothing the directory lacks (close then writes nothing); bit 7 of byte 13 marks an extent that has
 ; no directory entry yet (opened past the end of the file): the first write makes one.
 
+; Open and make start from module 0 whatever s2 held (a program that reuses an FCB leaves it set).
 F_OPEN: CALL FSEL
+        LD (IX+14),0
         CALL OPENEXT
         RET NC
         LD A,0FFh
         RET
 
 ; The FCB's extent from the directory: name, attributes, record count and blocks. A = the directory
-; code, or carry when there is no such entry (the FCB is then unchanged).
+; code, or carry when there is no such entry (the FCB is then unchanged). With '?' as the extent the
+; entry's own extent and record count are taken.
 OPENEXT:
         LD A,15
         LD (SRCHLEN),A
@@ -955,6 +988,8 @@ OPENEXT:
         LD BC,31
         LDIR
         POP AF
+        CP '?'
+        JR Z,OE1
         LD B,(IX+12)    ; the entry's last extent
         LD (IX+12),A
         CP B
@@ -1070,17 +1105,18 @@ CXW3:   LD A,(DE)
 CXW4:   INC HL
         INC DE
         DJNZ CXW1
-CXEXT:  LD A,(IX+12)    ; the entry keeps the later extent and its record count
+CXEXT:  LD A,(IX+12)    ; an FCB on the entry's last extent or a later one gives its record
+        CP (IY+12)      ; count (lower too: that shortens the file); an earlier one changes neither,
+        JR NC,CXE1      ; unless it is the one before an empty last extent: it is the last then
+        INC A
         CP (IY+12)
-        JR C,CXE2
-        JR Z,CXE1
+        JR NZ,CXE2
+        LD A,(IY+15)
+        OR A
+        JR NZ,CXE2
+CXE1:   LD A,(IX+12)
         LD (IY+12),A
         LD A,(IX+15)
-        LD (IY+15),A
-        JR CXE2
-CXE1:   LD A,(IX+15)
-        CP (IY+15)
-        JR C,CXE2
         LD (IY+15),A
 CXE2:   LD (IY+13),0
         CALL WRDIR
@@ -1092,6 +1128,7 @@ CXBAD:  LD A,0FFh
         RET
 
 F_MAKE: CALL FSEL
+        LD (IX+14),0
 
 ; A new directory entry with the FCB's name, extent and module, no records and no blocks (the FCB's
 ; record count and blocks are cleared too). A = the directory code, or FFh when the directory is full.
@@ -1112,18 +1149,25 @@ MAKEX:  CALL CHKRO
         LD BC,31
         LDIR
         RES 7,(IY+14)   ; the FCB's flag, not the directory's
+        CALL DOLLAR
         CALL WRDIR
         LD A,(DIRIDX)
         AND 3
         RET
 
 ; Search first: '?' as the drive byte returns every entry of the current drive, free ones too.
+; Otherwise the search is in module 0 (s2 cleared), unless the extent is '?' too: that one asks for
+; every extent of the file, the later modules' included when s2 is '?'.
 F_SFIRST:
         LD A,(IX+0)
         CP '?'
         LD A,1
         JR Z,SF1
-        CALL FSEL
+        LD A,(IX+12)
+        CP '?'
+        JR Z,SF0
+        LD (IX+14),0
+SF0:    CALL FSEL
         XOR A
         JR SF2
 SF1:    CALL CURSEL
@@ -1210,9 +1254,10 @@ RN1:    LD A,(DE)       ; the new name, keeping the entry's attribute bits
         INC HL
         INC DE
         DJNZ RN1
-        RET
+        JP DOLLAR
 
-; Set attributes: the bits 7 of the FCB's name and type go into every extent's entry.
+; Set attributes: the bits 7 of the FCB's name and type go into every extent's entry, whose
+; characters stay (a '?' of the FCB is not copied into a name).
 F_SETATT:
         CALL FSEL
         CALL CHKRO
@@ -1224,8 +1269,15 @@ ATTENT: PUSH IX
         PUSH IY
         POP DE
         INC DE
-        LD BC,11
-        LDIR
+        LD B,11
+AT1:    LD A,(DE)
+        XOR (HL)
+        AND 7Fh
+        XOR (HL)        ; the entry's character with the FCB's bit 7
+        LD (DE),A
+        INC HL
+        INC DE
+        DJNZ AT1
         RET
 
 ; Sequential read: record cr of the extent, moving on to the next extent after record 127.
@@ -1269,9 +1321,19 @@ WRCHK:  CALL CHKRO
         RET
 
 ; Record 128 of an extent: the extent is closed and the next one opened (or started, when the
-; directory has none). Carry when the current one cannot be closed or the file is at 8 MB.
+; directory has none). Carry when the current one cannot be closed or the file is at 8 MB, with the
+; FCB left on its last record.
 NEXTEXT:
-        CALL CLOSEX
+        LD A,(IX+12)
+        AND 1Fh
+        CP 1Fh
+        JR NZ,NX0
+        LD A,(IX+14)
+        AND 7Fh
+        CP 15
+        SCF
+        RET Z
+NX0:    CALL CLOSEX
         INC A
         SCF
         RET Z
@@ -1280,13 +1342,7 @@ NEXTEXT:
         AND 1Fh
         LD (IX+12),A
         JR NZ,NX1
-        LD A,(IX+14)
-        INC A
-        LD (IX+14),A
-        AND 7Fh
-        CP 16
-        CCF
-        RET C
+        INC (IX+14)
 NX1:    LD (IX+32),0
         CALL OPENEXT
         CALL C,NOENTRY

@@ -57,8 +57,11 @@ BOOT:   LD SP,BDOSSTK
         CALL M_PRINT
         JP WBOOT2
 
-SIGNON: DB "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BAFFh",13,10
+SIGNON: DB "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BBFFh",13,10
         DB "A: RAM disk, B: and C: floppy drives. MON enters the monitor.",13,10,0
+        IF TPATOP != 0BC00h
+        .ERROR the sign-on names the programs' memory (0100h-BBFFh): it wants TPATOP
+        ENDIF
 
 ; JP 0000h and BDOS function 0: what the buffer holds goes to the disk, then the CCP starts again
 ; on the drive and user at 0004h, or the monitor takes its prompt back (WBMODE).

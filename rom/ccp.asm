@@ -13,8 +13,10 @@ DFOUND  EQU DCOUNT+1        ; DIR: something was listed
 DDRIVE  EQU DFOUND+1        ; DIR: the drive listed
 SAVCNT  EQU DDRIVE+1        ; SAVE: records left, and where the next comes from
 SAVADR  EQU SAVCNT+2
-CCPEND  EQU SAVADR+2
-        IF CCPEND > SHARED+320
+SUBFLG  EQU SAVADR+2        ; 1: A:$$$.SUB may hold the next command line
+SUBN    EQU SUBFLG+1        ; its records, from its entries
+CCPEND  EQU SUBN+2
+        IF CCPEND > SHARED+256
         .ERROR the CCP's variables run out of the shared area
         ENDIF
 
@@ -36,6 +38,9 @@ CC1:    LD (0004h),A
         CALL SETUSR
         LD C,13
         CALL BDOS
+        ; a warm boot, or a program's return: a batch may be waiting if A: has a name with '$'
+CRET:   LD A,(SUBHINT)
+        LD (SUBFLG),A
 
 CPROMPT:
         LD SP,MONSTK
@@ -45,6 +50,10 @@ CPROMPT:
         LD DE,TBUF
         LD C,26
         CALL BDOS
+        LD A,(SUBFLG)
+        OR A
+        CALL NZ,SUBLINE
+        PUSH AF
         LD A,(CURX)
         OR A
         CALL NZ,CRLF
@@ -54,7 +63,9 @@ CPROMPT:
         CALL PUTCH
         LD A,'>'
         CALL PUTCH
-        CALL GETLINE
+        POP AF
+        CALL NZ,SUBECHO
+        CALL Z,GETLINE
         LD HL,CBUF+2
         CALL SKIPBL
         OR A
@@ -144,7 +155,8 @@ GETLINE:
         CALL BDOS
         LD A,10         ; the line input ended with a carriage return only
         CALL PUTCH
-        LD HL,CBUF+1
+; The line at CBUF+2 (its length at CBUF+1) in upper case, ending in a zero.
+UPLINE: LD HL,CBUF+1
         LD B,(HL)
         INC HL
         INC B
@@ -157,6 +169,158 @@ GL1:    DEC B
         JR GL1
 GL2:    LD (HL),0
         RET
+
+; ---- batches ----
+; A:$$$.SUB of the current user, as SUBMIT writes it: one command line a record (its length, the
+; text, a zero), the next command last. NZ: that line is in CBUF, taken off the file, echoed after
+; the prompt. Z: no batch (any more); the file is deleted once it is empty, or when a key waits at
+; the console check after the echo (the key is taken, and a new prompt follows).
+SUBLINE:
+        LD HL,SUBNAM
+        LD DE,CMDFCB
+        LD BC,12
+        LDIR
+        XOR A
+        LD B,24
+SL1:    LD (DE),A
+        INC DE
+        DJNZ SL1
+        LD DE,CBUF+1    ; a record read there puts its length byte on the line's
+        CALL SUBDMA
+        LD C,15
+        CALL SUBFN
+        INC A
+        JP Z,SUBOFF
+        LD A,(CMDFCB+15)
+        CP 80h
+        JR NC,SL3
+        OR A
+        JP Z,SUBDEL
+SL2:    DEC A           ; the last record
+        LD (CMDFCB+32),A
+        LD C,20
+        CALL SUBFN
+        OR A
+        JP NZ,SUBDEL
+        LD A,(CMDFCB+32)
+        DEC A
+SL7:    LD (CMDFCB+15),A ; which the extent then no longer holds: the close writes the lower count
+        LD HL,CMDFCB+14
+        RES 7,(HL)
+        LD C,16
+        CALL SUBFN
+        INC A
+        JP Z,SUBDEL
+        LD DE,TBUF
+        CALL SUBDMA
+        LD HL,CBUF+1    ; at most the record's 127 characters
+        LD A,(HL)
+        CP 128
+        JR C,SL8
+        LD (HL),127
+SL8:    OR 1            ; NZ: a line
+        RET
+; The line after the prompt; NZ, or back to the prompt when a key waits.
+SUBECHO:
+        LD HL,CBUF+1
+        LD B,(HL)
+        INC B
+SQ1:    INC HL
+        DEC B
+        JR Z,SQ2
+        LD A,(HL)
+        CALL PUTCH
+        JR SQ1
+SQ2:    CALL CRLF
+        CALL UPLINE
+        LD C,11         ; the console check
+        CALL BDOS
+        OR A
+        JR NZ,SQ3
+        INC A           ; NZ: run it
+        RET
+SQ3:    LD C,1
+        CALL BDOS
+        CALL SUBERA
+        JP CPROMPT
+; The first extent is full: the last record is found from all the file's entries (an entry is
+; empty when its first extent is: a lower record count cannot remove it), then read at random.
+SL3:    LD HL,0
+        LD (SUBN),HL
+        LD A,'?'
+        LD (CMDFCB+12),A
+        LD DE,TBUF
+        CALL SUBDMA
+        LD C,17
+SL4:    CALL SUBFN
+        CP 4
+        JR NC,SL6
+        RRCA            ; the entry in TBUF
+        RRCA
+        RRCA
+        ADD A,TBUF+12
+        LD L,A
+        LD H,0
+        LD E,(HL)       ; E = its last extent, D = that extent's records
+        LD BC,3
+        ADD HL,BC
+        LD D,(HL)
+        LD A,D
+        OR A
+        JR NZ,SL5
+        LD A,(DPBA+4)   ; A:'s EXM
+        AND E
+        JR Z,SL5B
+SL5:    LD H,E          ; HL = E * 128 + D
+        LD L,0
+        SRL H
+        RR L
+        LD A,L
+        ADD A,D
+        LD L,A
+        JR NC,SL5A
+        INC H
+SL5A:   LD DE,(SUBN)
+        OR A
+        SBC HL,DE
+        JR C,SL5B
+        ADD HL,DE
+        LD (SUBN),HL
+SL5B:   LD C,18
+        JR SL4
+SL6:    XOR A
+        LD (CMDFCB+12),A
+        LD DE,CBUF+1
+        CALL SUBDMA
+        LD HL,(SUBN)
+        LD A,H
+        OR L
+        JR Z,SUBDEL
+        DEC HL
+        LD (CMDFCB+33),HL
+        LD C,33
+        CALL SUBFN
+        OR A
+        JR NZ,SUBDEL
+        LD A,(CMDFCB+32) ; the records of its extent before it
+        JP SL7
+SUBDEL: CALL SUBERA
+SUBOFF: LD DE,TBUF
+        CALL SUBDMA
+        XOR A
+        LD (SUBFLG),A   ; Z: no line
+        LD (SUBHINT),A  ; until a name with '$' is made on A: again
+        RET
+SUBERA: XOR A
+        LD (SUBFLG),A
+        LD (SUBHINT),A
+        LD C,19
+        JR SUBFN
+SUBDMA: LD C,26
+        JP BDOS
+SUBFN:  LD DE,CMDFCB
+        JP BDOS
+SUBNAM: DB 1,"$$$     SUB"
 
 ; The drive at 0004h selected (a program may have selected another).
 SELCUR: LD A,(0004h)
@@ -273,13 +437,16 @@ CT5:    LD A,B
         LD C,26
         CALL BDOS
         CALL SELCUR
-        LD HL,CPROMPT
+        LD HL,CRET
         PUSH HL
         JP 0100h
 COMTYP: DB "COM"
 
 ; ---- DIR [d:][afn] ----
-; Three names a row, each with the kilobytes its blocks take; system files are not listed.
+; As many names a row as the console's width holds (four on 80 columns, as CP/M 2.2's DIR), each with
+; the kilobytes its blocks take; system files are not listed. A row is ended when the next begins, so
+; that a row as wide as the console does not leave a blank one behind.
+DIRROW  EQU (CONCOLS+3)/20  ; "B: " and 17 characters a name, " : " between them
 CDIR:   CALL ARG1
         LD A,(FCB1+1)
         CP ' '
@@ -361,10 +528,9 @@ DI5:    LD HL,SFCB+1
         LD HL,DCOUNT
         INC (HL)
         LD A,(HL)
-        CP 3
+        CP DIRROW
         JR C,DI6
         LD (HL),0
-        CALL CRLF
 DI6:    LD C,18
         JP DI2
 DI7:    LD A,(DFOUND)

@@ -37,6 +37,9 @@ TXTPAGE EQU TXTWIN/256
 RVBUF   EQU 0008h       ; block 6 in TXTCFG: a glyph inverted for reverse video
 COLS    EQU 80
 ROWS    EQU 32
+        IF COLS != CONCOLS
+        .ERROR layout.inc's CONCOLS (what the CCP's DIR fits its rows to) is not the console's width
+        ENDIF
 
 ; ---- output ----
 ; CONOUT: prints C (the codes: rom/README.md). Keeps BC, DE, HL.

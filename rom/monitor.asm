@@ -122,7 +122,7 @@ MONENT: DI
         CALL CLS
         CALL PRINTI
         DB "Tarvel monitor v5.0 for the Okean-240.2",13,10
-        DB "RAM 0100h-BAFFh for programs, BDOS at 0005h. H for help.",13,10
+        DB "RAM 0100h-BBFFh for programs, BDOS at 0005h. H for help.",13,10
         DB "Toolbar 1 or 2 or command L load a program, G 100 runs it.",13,10,0
         JP PROMPT
 
@@ -332,8 +332,8 @@ KB4:    RRCA            ; the plane's bit into carry
 KITLEN  EQU $-KITSRC
 R_WSTUB EQU RAMKIT+(K_WSTUB-KITSRC)
 R_BARS  EQU RAMKIT+(K_BARS-KITSRC)
-        IF RAMKIT+KITLEN > RBIOS
-        .ERROR the RAM kit runs into the BIOS table
+        IF RAMKIT+KITLEN > KITTOP
+        .ERROR the RAM kit runs out of its room
         ENDIF
 
 ; ---- argument parsing ----
@@ -635,7 +635,7 @@ CHKRANGE:
         CCF
         RET NC
 CRBAD:  CALL PRINTI
-        DB "?Only 0000h-BAFFh can be filled (work area and ROM above)",0
+        DB "?Only 0000h-BBFFh can be filled (work area and ROM above)",0
         SCF
         RET
 
@@ -1102,7 +1102,10 @@ ERR_SUM:   DB "?Checksum error",0
 ERR_TYPE:  DB "?Unknown record type",0
 ERR_LEN:   DB "?Bad length of an address record",0
 ERR_BASE:  DB "?Address above 64K",0
-ERR_RANGE: DB "?Data outside 0000h-BAFFh",0
+ERR_RANGE: DB "?Data outside 0000h-BBFFh",0
+        IF TPATOP != 0BC00h
+        .ERROR the texts that name the programs' memory (0100h-BBFFh) want TPATOP
+        ENDIF
 ERR_DIGIT: DB "?Bad hex digit",0
 USE_L:  DB "L",0
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests, the fuzzers, the GUI end-to-end test and the
 # package (icon rendering, desktop-file and AppStream validators, dpkg-shlibdeps, lintian, man for the
-# manual pages, the scripting example's python3) need.
+# manual pages, the scripting example's python3, objcopy for the Intel HEX that the serial-line tests
+# send) need.
 # Safe to run again: packages already present are left alone, and apt is only asked when one is missing.
 set -euo pipefail
 
@@ -10,9 +11,9 @@ PACKAGES=(
   libfmt-dev libyaml-cpp-dev nlohmann-json3-dev libre2-dev libasio-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pasmo cpmtools
+  pasmo cpmtools binutils
   clang-16 libclang-rt-16-dev
-  xvfb xdotool imagemagick x11-utils netcat-openbsd
+  xvfb xdotool xclip imagemagick x11-utils netcat-openbsd valgrind
   librsvg2-bin desktop-file-utils appstream dpkg-dev file python3 lintian man-db
 )
 

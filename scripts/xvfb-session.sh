@@ -3,7 +3,8 @@
 # The window's remembered settings (zoom, full screen, recent images) live in the work folder too, so
 # every session starts from the defaults and the user's own are never touched.
 #   xvfb_session_start RUN_FOLDER [PORT]   sets work and DISPLAY; with PORT the remote debugger listens there
-#   xvfb_session_tarvel EXE         sets tarvel_pid and wid (the main window), or ends the script
+#   xvfb_session_tarvel EXE [WRAPPER...]   sets tarvel_pid and wid (the main window), or ends the script;
+#                                   a wrapper (valgrind ...) runs the executable, and is waited for longer
 # Everything it started is ended, and the work folder removed, when the sourcing script exits.
 
 work=
@@ -12,7 +13,13 @@ tarvel_pid=
 wid=
 
 xvfb_session_cleanup() {
-  [ -n "$tarvel_pid" ] && kill "$tarvel_pid" 2>/dev/null || true
+  if [ -n "$tarvel_pid" ] && kill "$tarvel_pid" 2>/dev/null; then
+    # It keeps its settings on the way out: let it finish before its folder goes.
+    for _ in $(seq 1 50); do
+      kill -0 "$tarvel_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "$work" ] && rm -rf "$work"
 }
@@ -31,6 +38,9 @@ debugger:
   port: ${port:-10000}
 YML
   export XDG_CONFIG_HOME="$work/config"
+  # Screenshots (F12) go to the work folder's pictures, never the user's.
+  mkdir -p "$work/config" "$work/pictures"
+  echo "XDG_PICTURES_DIR=\"$work/pictures\"" >"$work/config/user-dirs.dirs"
   # Xvfb picks a free display number and tells it on the given descriptor.
   exec 5<> <(:)
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -43,9 +53,12 @@ YML
 
 xvfb_session_tarvel() {
   local exe=$1
-  (cd "$work" && exec "$exe") >"$work/tarvel.log" 2>&1 &
+  shift
+  local tries=100
+  [ $# -gt 0 ] && tries=1200
+  (cd "$work" && exec "$@" "$exe") >"$work/tarvel.log" 2>&1 &
   tarvel_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 "$tries"); do
     wid=$(xdotool search --name "Океан 240.2" 2>/dev/null | head -n 1 || true)
     [ -n "$wid" ] && return 0
     kill -0 "$tarvel_pid" 2>/dev/null || { echo "tarvel ended early"; cat "$work/tarvel.log"; exit 1; }

@@ -10,12 +10,16 @@ if(TARVEL_GUI)
   add_library(tarvel_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/appWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/appMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/appHelp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
   target_link_libraries(tarvel_shell PUBLIC tarvel_emulator tarvel_machine tarvel_config Qt6::Widgets)
   # The window's icon, rendered from packaging/tarvel.svg: :/icons/tarvel-48.png and tarvel-128.png.
   qt_add_resources(tarvel_shell tarvel_icon PREFIX /icons BASE ${TARVEL_ICON_DIR}
                    FILES ${TARVEL_ICON_DIR}/tarvel-48.png ${TARVEL_ICON_DIR}/tarvel-128.png)
   add_dependencies(tarvel_shell tarvel_icons)
+  # Help shows the console's terminal codes as the ROM's README documents them: :/docs/rom/README.md.
+  qt_add_resources(tarvel_shell tarvel_docs PREFIX /docs BASE ${PROJECT_SOURCE_DIR}
+                   FILES ${PROJECT_SOURCE_DIR}/rom/README.md)
 
   # The version text and build time live in a generated source of their own, rewritten at build time
   # only when `git describe` changes: an unchanged revision rebuilds and relinks nothing.

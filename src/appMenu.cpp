@@ -1,5 +1,5 @@
-// The display's context menu and what it reaches: disks (insert, save as, new blank disk, recent images,
-// drops), pasting, the zoom, full screen, screenshots, pause and power.
+// The menu bar, the display's context menu and what they reach: disks (insert, save as, new blank disk,
+// recent images, drops), pasting, the serial line, the zoom, full screen, screenshots, pause and power.
 
 #include <QActionGroup>
 #include <QBuffer>
@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,11 +17,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
-#include <array>
+#include <QVBoxLayout>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +37,7 @@ namespace app {
 namespace {
 
 constexpr const char* kImageFilter = "Disk images (*.img);;All files (*)";
+constexpr const char* kHexFilter = "Intel HEX (*.hex *.ihx);;All files (*)";
 
 QChar driveLetter(int drive) {
   return QChar('B' + drive);
@@ -59,9 +67,9 @@ QString ShownName(const std::string& file) {
 }
 
 void MainWindow::installFileChoosers() {
-  chooseFile = [this](const QString& title, const QString& start, bool save) {
-    return save ? QFileDialog::getSaveFileName(this, title, start, kImageFilter)
-                : QFileDialog::getOpenFileName(this, title, start, kImageFilter);
+  chooseFile = [this](const QString& title, const QString& start, bool save, const QString& filter) {
+    return save ? QFileDialog::getSaveFileName(this, title, start, filter)
+                : QFileDialog::getOpenFileName(this, title, start, filter);
   };
   chooseDrive = [this](const QPoint& at) {
     QMenu menu(this);
@@ -75,45 +83,98 @@ void MainWindow::installFileChoosers() {
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
     return QDir::currentPath();
   };
+  askUnsaved = [this](const QString& text) {
+    QMessageBox box(QMessageBox::Warning, "Unsaved disk", text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    // Alt+S, Alt+D and Escape (or Alt+C), whatever order the style gives the buttons.
+    box.button(QMessageBox::Save)->setText("&Save");
+    box.button(QMessageBox::Discard)->setText("&Discard");
+    box.button(QMessageBox::Cancel)->setText("&Cancel");
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Save)) return Unsaved::Save;
+    if (box.clickedButton() == box.button(QMessageBox::Discard)) return Unsaved::Discard;
+    return Unsaved::Cancel;
+  };
+  confirm = [this](const QString& title, const QString& text) {
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+  showText = [this](const QString& title, const QString& text, bool markdown) {
+    QDialog dialog(this);
+    dialog.setWindowTitle(title);
+    auto* browser = new QTextBrowser(&dialog);
+    browser->setOpenExternalLinks(true);
+    if (markdown) {
+      browser->setMarkdown(text);
+    } else {
+      browser->setHtml(text);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(browser);
+    column->addWidget(buttons);
+    dialog.resize(markdown ? 680 : 520, markdown ? 620 : 420);
+    dialog.exec();
+  };
+}
+
+QString MainWindow::dialogFolder() const {
+  for (int drive = 0; drive < 2; ++drive) {
+    const std::string file = machine.Drive(drive).file;
+    if (!file.empty()) return QFileInfo(fromLocal(file)).absolutePath();
+  }
+  return {};
+}
+
+void MainWindow::AskInsertDisk(int drive) {
+  const QString file =
+      chooseFile(QString("Insert disk into %1:").arg(driveLetter(drive)), dialogFolder(), false, kImageFilter);
+  if (!file.isEmpty()) InsertDisk(drive, file);
+}
+
+void MainWindow::AskSaveDiskAs(int drive) {
+  const QString current = fromLocal(machine.Drive(drive).file);
+  const QString file = chooseFile(QString("Save %1: as").arg(driveLetter(drive)),
+                                  current.isEmpty() ? dialogFolder() : current, true, kImageFilter);
+  if (!file.isEmpty()) SaveDiskAs(drive, file);
+}
+
+void MainWindow::AskNewBlankDisk() {
+  const QString file = chooseFile("New blank disk", dialogFolder(), true, kImageFilter);
+  if (file.isEmpty()) return;
+  const int drive = chooseDrive(QCursor::pos());
+  if (drive >= 0) NewBlankDisk(drive, file);
+}
+
+void MainWindow::AskSendToSerial() {
+  const QString file = chooseFile("Send file to serial line", dialogFolder(), false, kHexFilter);
+  if (!file.isEmpty()) SendToSerial(file);
 }
 
 QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
-  QString folder;  // where the dialogs start: beside drive B's file, or C's
-  std::array<machine::Machine::DriveState, 2> drives;
   for (int drive = 0; drive < 2; ++drive) {
-    const auto& state = drives[static_cast<size_t>(drive)] = machine.Drive(drive);
+    const auto state = machine.Drive(drive);
     QString text =
         QString("%1: %2")
             .arg(driveLetter(drive))
             .arg(state.file.empty() ? QString("(no file)") : QDir::toNativeSeparators(fromLocal(state.file)));
     if (state.modified) text += " (modified)";
     menu->addAction(text)->setEnabled(false);
-    if (folder.isEmpty() && !state.file.empty()) folder = QFileInfo(fromLocal(state.file)).absolutePath();
   }
   menu->addSeparator();
 
   for (int drive = 0; drive < 2; ++drive) {
-    const QString title = QString("Insert disk into %1:").arg(driveLetter(drive));
-    connect(menu->addAction(title + "…"), &QAction::triggered, this, [this, drive, title, folder] {
-      const QString file = chooseFile(title, folder, false);
-      if (!file.isEmpty()) InsertDisk(drive, file);
-    });
+    connect(menu->addAction(QString("Insert disk into %1:…").arg(driveLetter(drive))), &QAction::triggered, this,
+            [this, drive] { AskInsertDisk(drive); });
   }
   for (int drive = 0; drive < 2; ++drive) {
-    const QString title = QString("Save %1: as").arg(driveLetter(drive));
-    const QString current = fromLocal(drives[static_cast<size_t>(drive)].file);
-    connect(menu->addAction(title + "…"), &QAction::triggered, this, [this, drive, title, current, folder] {
-      const QString file = chooseFile(title, current.isEmpty() ? folder : current, true);
-      if (!file.isEmpty()) SaveDiskAs(drive, file);
-    });
+    connect(menu->addAction(QString("Save %1: as…").arg(driveLetter(drive))), &QAction::triggered, this,
+            [this, drive] { AskSaveDiskAs(drive); });
   }
-  connect(menu->addAction("New blank disk…"), &QAction::triggered, this, [this, folder] {
-    const QString file = chooseFile("New blank disk", folder, true);
-    if (file.isEmpty()) return;
-    const int drive = chooseDrive(QCursor::pos());
-    if (drive >= 0) NewBlankDisk(drive, file);
-  });
+  connect(menu->addAction("New blank disk…"), &QAction::triggered, this, [this] { AskNewBlankDisk(); });
   QMenu* recent = menu->addMenu("Recent images");
   for (const QString& file : RecentImages()) {
     connect(recent->addAction(QDir::toNativeSeparators(file)), &QAction::triggered, this,
@@ -131,6 +192,7 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
     QAction* a = theZoom->addAction(QString("%1×").arg(z));
     a->setCheckable(true);
     a->setChecked(z == zoom);
+    a->setEnabled(ZoomFits(z));
     zooms->addAction(a);
     connect(a, &QAction::triggered, this, [this, z] { SetZoom(z); });
   }
@@ -149,13 +211,115 @@ QMenu* MainWindow::NewContextMenu(QWidget* parent) {
   return menu;
 }
 
+QMenuBar* MainWindow::newMenuBar() {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("menubar");
+  bar->setFocusPolicy(Qt::NoFocus);
+  // Shortcuts of our own work in full screen too, where the menu bar is hidden: the window has the
+  // actions as well. The keys the window already takes (F11, F12, Pause, Shift+Insert) are only shown
+  // beside their items, after a tab, so that a press acts once.
+  auto item = [this](QMenu* menu, const QString& text, auto&& slot, QKeySequence keys = {}) {
+    QAction* a = menu->addAction(text);
+    if (!keys.isEmpty()) {
+      a->setShortcut(keys);
+      a->setShortcutContext(Qt::WindowShortcut);
+      a->setAutoRepeat(false);
+      addAction(a);
+    }
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+
+  QMenu* file = bar->addMenu("&File");
+  // One mnemonic each: Alt+F, then B or C inserts, S or E saves, A or V saves as.
+  for (int drive = 0; drive < 2; ++drive)
+    item(file, QString("Insert disk into &%1:…").arg(driveLetter(drive)), [this, drive] { AskInsertDisk(drive); });
+  file->addSeparator();
+  for (int drive = 0; drive < 2; ++drive)
+    item(file, drive == 0 ? "&Save B:" : "Sav&e C:", [this, drive] { SaveFloppy(drive); });
+  for (int drive = 0; drive < 2; ++drive)
+    item(file, drive == 0 ? "Save B: &as…" : "Sa&ve C: as…", [this, drive] { AskSaveDiskAs(drive); });
+  item(file, "&New blank disk…", [this] { AskNewBlankDisk(); });
+  recentMenu = file->addMenu("&Recent images");
+  file->addSeparator();
+  item(file, "Save screens&hot\tF12", [this] { SaveScreenshot(); });
+  file->addSeparator();
+  item(
+      file, "&Quit", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+  connect(file, &QMenu::aboutToShow, this, [this] {
+    // The list is made afresh each time. An item's work runs once the menu has closed, from the event
+    // loop: its action may be gone by the time the work asks its questions.
+    recentMenu->clear();
+    for (const QString& image : RecentImages()) {
+      connect(recentMenu->addAction(QDir::toNativeSeparators(image)), &QAction::triggered, this, [this, image] {
+        const QPoint at = QCursor::pos();
+        QTimer::singleShot(0, this, [this, image, at] { insertChosen(image, at); });
+      });
+    }
+    refreshMenus();
+  });
+
+  QMenu* machineMenu = bar->addMenu("&Machine");
+  pauseAction = item(machineMenu, "&Pause\tPause", [this](bool on) { SetPaused(on); });
+  pauseAction->setCheckable(true);
+  machineMenu->addSeparator();
+  speedActions = new QActionGroup(machineMenu);
+  const bool full = shared.fullSpeed;
+  for (const bool on : {false, true}) {
+    QAction* a = item(machineMenu, on ? "&Full speed" : "&Normal speed", [this, on] { SetFullSpeed(on); });
+    a->setCheckable(true);
+    a->setChecked(on == full);
+    speedActions->addAction(a);
+  }
+  machineMenu->addSeparator();
+  item(machineMenu, "&Reset", [this] { Reset(); });
+  item(machineMenu, "Power &off and on", [this] { PowerCycle(); });
+  machineMenu->addSeparator();
+  item(machineMenu, "Paste &text\tShift+Ins", [this] { Paste(); });
+  item(machineMenu, "&Send file to serial line…", [this] { AskSendToSerial(); });
+  connect(machineMenu, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+
+  QMenu* view = bar->addMenu("&View");
+  auto* zooms = new QActionGroup(view);
+  for (int z = 1; z <= kMaxZoom; ++z) {
+    QAction* a = item(
+        view, QString("Zoom &%1×").arg(z), [this, z] { SetZoom(z); },
+        QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + z)));
+    a->setCheckable(true);
+    zooms->addAction(a);
+    zoomActions << a;
+  }
+  view->addSeparator();
+  fullScreenAction = item(view, "F&ull screen\tF11", [this](bool on) { SetFullScreen(on); });
+  fullScreenAction->setCheckable(true);
+  connect(view, &QMenu::aboutToShow, this, [this] { refreshMenus(); });
+
+  QMenu* help = bar->addMenu("&Help");
+  item(help, "&Keyboard and terminal", [this] { ShowKeyboardHelp(); });
+  item(help, "&About Tarvel", [this] { ShowAbout(); });
+  return bar;
+}
+
+void MainWindow::refreshMenus() {
+  if (!menuBar_) return;
+  recentMenu->setEnabled(!RecentImages().isEmpty());
+  pauseAction->setChecked(Paused());
+  speedActions->actions()[shared.fullSpeed ? 1 : 0]->setChecked(true);
+  for (int z = 1; z <= kMaxZoom; ++z) {
+    QAction* a = zoomActions[z - 1];
+    a->setChecked(z == zoom);
+    a->setEnabled(ZoomFits(z));
+  }
+  fullScreenAction->setChecked(isFullScreen());
+}
+
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The picture's menu: on the display and the area around it, not on the toolbar or the status line.
   if (!centre->geometry().contains(event->pos())) return;
-  QMenu* menu = NewContextMenu(this);
-  // Gone once it closes; an action that opens a dialog runs before the deletion takes place.
-  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-  menu->popup(event->globalPos());
+  // The chosen action runs inside exec, a dialog's event loop with it; the menu goes only after both
+  // have returned. (Deleted on aboutToHide, it went inside such a dialog's loop, under the action.)
+  const std::unique_ptr<QMenu> menu(NewContextMenu(this));
+  menu->exec(event->globalPos());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -177,6 +341,7 @@ void MainWindow::insertChosen(const QString& file, const QPoint& at) {
 }
 
 void MainWindow::InsertDisk(int drive, const QString& file) {
+  if (!SettleUnsaved({drive}, QString("inserting %1").arg(ShownName(localPath(file))))) return;
   const common::Error err = machine.InsertFloppy(drive, localPath(file));
   report(err, QString("Inserted %1 into %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
@@ -189,6 +354,7 @@ void MainWindow::SaveDiskAs(int drive, const QString& file) {
 }
 
 void MainWindow::NewBlankDisk(int drive, const QString& file) {
+  if (!SettleUnsaved({drive}, QString("inserting the new blank disk %1").arg(ShownName(localPath(file))))) return;
   const common::Error err = machine.NewBlankFloppy(drive, localPath(file));
   report(err, QString("New blank disk %1 in %2:").arg(ShownName(localPath(file))).arg(driveLetter(drive)));
   if (!err) remember(file);
@@ -206,6 +372,7 @@ void MainWindow::remember(const QString& file) {
   list.prepend(path);
   while (list.size() > kRecentImages) list.removeLast();
   settings->setValue("recentImages", list);
+  refreshMenus();
 }
 
 void MainWindow::Paste() {

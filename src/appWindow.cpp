@@ -1,14 +1,19 @@
 #include "appWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -20,7 +25,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
+#include "common/files.h"
 #include "nanotime/nanotime.h"
 #include "settings.h"
 
@@ -64,6 +72,26 @@ int FitZoom(QSize area) {
   return std::max(1, std::min(area.width(), area.height()) / ruzoz240::kRasterSize);
 }
 
+bool LooksLikeIntelHex(std::span<const uint8_t> bytes) {
+  bool record = false;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = start;
+    while (end < bytes.size() && bytes[end] != '\n') ++end;
+    size_t last = end;
+    while (last > start && (bytes[last - 1] == '\r' || bytes[last - 1] == ' ' || bytes[last - 1] == '\t')) --last;
+    if (last > start) {
+      // The shortest record, ":LLAAAATTCC", has 11 characters.
+      if (bytes[start] != ':' || last - start < 11) return false;
+      for (size_t i = start + 1; i < last; ++i)
+        if (!std::isxdigit(bytes[i])) return false;
+      record = true;
+    }
+    start = end + 1;
+  }
+  return record;
+}
+
 Overlay::Overlay(QWidget* parent) : QLabel(parent), hold(new QTimer(this)), fade(new QVariantAnimation(this)) {
   setObjectName("overlay");
   setStyleSheet(
@@ -93,7 +121,7 @@ void Overlay::Show(const QString& text, bool theSticky) {
   Place();
   show();
   raise();
-  if (!theSticky) hold->start(kMessageMs);
+  if (!sticky) hold->start(kMessageMs);
 }
 
 void Overlay::Clear() {
@@ -182,11 +210,12 @@ MainWindow::MainWindow(machine::Machine& theMachine, const config::TarvelConfig&
   centreLayout->setContentsMargins(0, 0, 0, 0);
   centreLayout->addWidget(display_, 0, Qt::AlignCenter);
 
-  resize(kWindowSize, kWindowSize);
-
   toolbar_ = newToolbar(*this, machine, shared, programs);
 
+  menuBar_ = newMenuBar();
+
   auto* stack = new QVBoxLayout(this);
+  stack->setMenuBar(menuBar_);
   stack->addWidget(toolbar_);
   stack->addWidget(centre, 1);
   stack->addWidget(label_);
@@ -195,8 +224,13 @@ MainWindow::MainWindow(machine::Machine& theMachine, const config::TarvelConfig&
   black.setColor(QPalette::Window, Qt::black);
   centre->setPalette(black);
 
+  // The window at 1x: 600x600 below the menu bar (toolbar, picture and status line as without one).
+  base = QSize(kWindowSize, kWindowSize + menuBar_->sizeHint().height()).expandedTo(minimumSizeHint());
+  resize(base);
   SetZoom(settings->value("zoom", 1).toInt());
+  restoreGeometry();
   if (settings->value("fullScreen", false).toBool()) setWindowState(windowState() | Qt::WindowFullScreen);
+  refreshMenus();
 
   paint(false);  // the first picture, before the screen loop's first frame
 }
@@ -327,8 +361,111 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!SettleUnsaved({0, 1}, "closing")) {
+    event->ignore();
+    return;
+  }
+  RememberGeometry();
   QWidget::closeEvent(event);
   QCoreApplication::quit();
+}
+
+void MainWindow::SetVersion(const QString& theVersion, const QString& theBuildTime) {
+  version = theVersion;
+  buildTime = theBuildTime;
+}
+
+bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString& before) {
+  std::vector<int> modified;
+  QStringList names;
+  for (int drive : drives) {
+    const auto state = machine.Drive(drive);
+    if (!state.modified) continue;
+    modified.push_back(drive);
+    names << QString("%1: (%2)").arg(QChar('B' + drive)).arg(ShownName(state.file));
+  }
+  if (modified.empty()) return true;
+  const bool one = modified.size() == 1;
+  const QString text = QString("%1 %2 changes that are not saved.\nSave %3 before %4?")
+                           .arg(names.join(" and "), one ? "has" : "have", one ? "it" : "them", before);
+  switch (askUnsaved(text)) {
+    case Unsaved::Cancel: return false;
+    case Unsaved::Discard: return true;
+    case Unsaved::Save: break;
+  }
+  for (int drive : modified) {
+    const QChar letter('B' + drive);
+    std::string file = machine.Drive(drive).file;
+    if (file.empty()) {  // a disk that never had a file: where to, then
+      const QString chosen =
+          chooseFile(QString("Save %1: as").arg(letter), dialogFolder(), true, "Disk images (*.img);;All files (*)");
+      if (chosen.isEmpty()) return false;
+      file = QFile::encodeName(chosen).toStdString();
+    }
+    if (const common::Error err = machine.SaveFloppyAs(drive, file)) {
+      showError(this, QString("%1: was not saved: %2").arg(letter).arg(QString::fromStdString(err.message())));
+      return false;
+    }
+    remember(QFile::decodeName(QByteArray::fromStdString(file)));
+  }
+  return true;
+}
+
+QSize MainWindow::windowSizeFor(int theZoom) const {
+  const int grow = ruzoz240::kRasterSize * (theZoom - 1);
+  return base + QSize(grow, grow);
+}
+
+bool MainWindow::ZoomFits(int theZoom) const {
+  if (theZoom <= 1) return true;
+  const QScreen* on = screen();
+  if (!on) return true;
+  // The frame is known once the window is shown; before that only the window's own size counts.
+  const QSize margin = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const QSize need = windowSizeFor(theZoom) + margin;
+  const QSize area = on->availableGeometry().size();
+  return need.width() <= area.width() && need.height() <= area.height();
+}
+
+void MainWindow::keepOnScreen() {
+  const QScreen* on = screen();
+  if (!on || isFullScreen()) return;
+  const QRect area = on->availableGeometry();
+  const QSize margin = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const QRect outer(pos(), size() + margin);
+  QPoint to = outer.topLeft();
+  if (outer.right() > area.right()) to.setX(area.right() + 1 - outer.width());
+  if (outer.bottom() > area.bottom()) to.setY(area.bottom() + 1 - outer.height());
+  to.setX(std::max(to.x(), area.left()));
+  to.setY(std::max(to.y(), area.top()));
+  if (to != outer.topLeft()) move(to);
+}
+
+void MainWindow::restoreGeometry() {
+  const QSize size = settings->value("windowSize").toSize();
+  if (size.isValid()) {
+    QSize fit = size.expandedTo(minimumSizeHint());
+    if (const QScreen* on = screen()) fit = fit.boundedTo(on->availableGeometry().size()).expandedTo(minimumSizeHint());
+    resize(fit);
+  }
+  const QVariant at = settings->value("windowPosition");
+  // A place on a screen that is gone is not kept.
+  if (at.isValid() && QGuiApplication::screenAt(at.toPoint() + QPoint(16, 16))) move(at.toPoint());
+  keepOnScreen();
+}
+
+void MainWindow::RememberGeometry() {
+  const bool normal = !(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+  const QPoint at = normal ? pos() : normalPos;
+  const QSize size = normal ? this->size() : normalSize;
+  if (!size.isValid()) return;
+  settings->setValue("windowPosition", at);
+  settings->setValue("windowSize", size);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (windowState() == Qt::WindowNoState) normalPos = pos();
 }
 
 void MainWindow::ShowAsRemembered() {
@@ -340,17 +477,21 @@ void MainWindow::ShowAsRemembered() {
 }
 
 void MainWindow::SetZoom(int theZoom) {
-  zoom = std::clamp(theZoom, 1, kMaxZoom);
+  theZoom = std::clamp(theZoom, 1, kMaxZoom);
+  while (!ZoomFits(theZoom)) --theZoom;
+  zoom = theZoom;
   settings->setValue("zoom", zoom);
+  refreshMenus();
   if (isFullScreen()) return;  // full screen keeps its fit; the window gets this zoom back
   setDisplayZoom(zoom);
   // The window around the raster stays as at 1x: it grows by the raster's growth.
-  const int grow = ruzoz240::kRasterSize * (zoom - 1);
-  resize(kWindowSize + grow, kWindowSize + grow);
+  resize(windowSizeFor(zoom));
+  keepOnScreen();
 }
 
 void MainWindow::SetFullScreen(bool on) {
   settings->setValue("fullScreen", on);
+  if (fullScreenAction) fullScreenAction->setChecked(on);
   if (on == isFullScreen()) return;
   if (on) {
     showFullScreen();
@@ -367,6 +508,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isFullScreen()) setDisplayZoom(fullScreenZoom());
+  if (windowState() == Qt::WindowNoState) normalSize = size();
 }
 
 // What fits the screen the window is on. The window's own size may lag behind, or never follow where no
@@ -389,9 +531,14 @@ void MainWindow::setDisplayZoom(int theZoom) {
 // toolbar and the status line around the picture at the chosen zoom.
 void MainWindow::applyScreenMode() {
   const bool full = isFullScreen();
+  menuBar_->setVisible(!full);
   toolbar_->setVisible(!full);
   label_->setVisible(!full);
   layout()->setContentsMargins(full ? QMargins() : margins);
+  // A full-screen picture larger than the window is yet must not raise the window's minimum size: the
+  // resize that would follow ends full screen (a remembered full screen on a large screen did not
+  // come back).
+  layout()->setSizeConstraint(full ? QLayout::SetNoConstraint : QLayout::SetDefaultConstraint);
   centre->setAutoFillBackground(full);  // its palette's window colour is black
   setDisplayZoom(full ? fullScreenZoom() : zoom);
 }
@@ -402,6 +549,7 @@ bool MainWindow::Paused() const {
 
 void MainWindow::SetPaused(bool on) {
   shared.paused = on;
+  if (pauseAction) pauseAction->setChecked(on);
   if (on) {
     overlay()->Show("Paused", true);
   } else if (overlay()->Sticky()) {
@@ -410,6 +558,7 @@ void MainWindow::SetPaused(bool on) {
 }
 
 void MainWindow::PowerCycle() {
+  if (!SettleUnsaved({0, 1}, "power off and on")) return;
   machine.With([this](ruzoz240::ComputerType& c) { c.PowerOn(programs.serial); });
 }
 
@@ -441,6 +590,49 @@ void MainWindow::OpenSettings() {
   auto* dialog = new SettingsDialog(config.Clone(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   showSettings(dialog);
+}
+
+void MainWindow::SetFullSpeed(bool on) {
+  shared.fullSpeed = on;
+  machine.With([on](ruzoz240::ComputerType& c) {
+    c.SetCPUFrequency(on ? ruzoz240::kFullSpeedCPUFrequency : ruzoz240::kNormalCPUFrequency);
+  });
+  // The toolbar's button of the speed that is on stays pressed, as the menu's item stays checked.
+  if (auto* b = toolbar_->findChild<QToolButton*>(on ? "fullSpeed" : "normalSpeed")) b->setChecked(true);
+  if (speedActions) speedActions->actions()[on ? 1 : 0]->setChecked(true);
+}
+
+void MainWindow::Reset() {
+  shared.needReset = true;
+}
+
+void MainWindow::SendToSerial(const QString& file) {
+  const std::string path = QFile::encodeName(file).toStdString();
+  auto bytes = common::files::ReadBytes(path, kSerialFileLimit);
+  if (!bytes) {
+    showError(this, QString::fromStdString(bytes.error().message()));
+    return;
+  }
+  const QString name = ShownName(path);
+  if (bytes->empty()) {
+    showError(this, QString("%1: empty file").arg(file));
+    return;
+  }
+  // The monitor's L wants Intel HEX; a program reading the line itself may want raw bytes.
+  if (!LooksLikeIntelHex(*bytes) &&
+      !confirm("Send file to serial line",
+               QString("%1 does not look like Intel HEX. Send its %2 bytes anyway?").arg(name).arg(bytes->size())))
+    return;
+  machine.With([&](ruzoz240::ComputerType& c) { c.SetSerialBytes(*bytes); });
+  overlay()->Show(QString("%1 queued for the serial line (%2 bytes)").arg(name).arg(bytes->size()));
+}
+
+void MainWindow::ShowKeyboardHelp() {
+  showText("Keyboard and terminal", KeyboardHelpText(), true);
+}
+
+void MainWindow::ShowAbout() {
+  showText("About Tarvel", AboutText(version, buildTime, config), false);
 }
 
 void addShortcuts(QWidget* canvas, machine::Machine& machine) {
@@ -525,16 +717,12 @@ QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Sha
   row->addWidget(separator(bar));
 
   auto* normal = button(bar, "", themeIcon("media-playback-start", QStyle::SP_MediaPlay), "Normal speed (2.5 MHz)");
-  QObject::connect(normal, &QToolButton::clicked, &window, [&machine, &shared] {
-    shared.fullSpeed = false;
-    machine.With([](ruzoz240::ComputerType& c) { c.SetCPUFrequency(ruzoz240::kNormalCPUFrequency); });
-  });
+  normal->setObjectName("normalSpeed");
+  QObject::connect(normal, &QToolButton::clicked, &window, [&window] { window.SetFullSpeed(false); });
   row->addWidget(normal);
   auto* full = button(bar, "", themeIcon("media-seek-forward", QStyle::SP_MediaSeekForward), "Full speed");
-  QObject::connect(full, &QToolButton::clicked, &window, [&machine, &shared] {
-    shared.fullSpeed = true;
-    machine.With([](ruzoz240::ComputerType& c) { c.SetCPUFrequency(ruzoz240::kFullSpeedCPUFrequency); });
-  });
+  full->setObjectName("fullSpeed");
+  QObject::connect(full, &QToolButton::clicked, &window, [&window] { window.SetFullSpeed(true); });
   row->addWidget(full);
   // The button of the speed that is on stays pressed.
   auto* speeds = new QButtonGroup(bar);
@@ -551,7 +739,7 @@ QWidget* newToolbar(MainWindow& window, machine::Machine& machine, emulator::Sha
   row->addStretch(1);
 
   auto* reset = button(bar, "Reset", themeIcon("view-refresh", QStyle::SP_BrowserReload), "Reset the processor");
-  QObject::connect(reset, &QToolButton::clicked, &window, [&shared] { shared.needReset = true; });
+  QObject::connect(reset, &QToolButton::clicked, &window, [&window] { window.Reset(); });
   row->addWidget(reset);
   return bar;
 }

@@ -105,10 +105,12 @@ int main(int argc, char** argv) {
     LOG_W("No pipe for the quit signals ({}): SIGTERM and SIGINT end the process at once", std::strerror(errno));
   }
 
+  window.SetVersion(QString::fromUtf8(app::Version), QString::fromUtf8(app::BuildTime));
   window.ShowAsRemembered();
   const int status = application.exec();
+  // Closing the window asked about unsaved disks and kept its place; a quit signal still keeps the place.
+  window.RememberGeometry();
 
-  // Nothing is saved on the way out.
   cancel.request_stop();
   emulatorThread.join();
   return status;

@@ -219,14 +219,23 @@ size_t SweepStaleTemporaries(const std::string& target) {
 
 Result<Replacement> Replacement::Begin(const std::string& target, mode_t createMode, const WriteOps& ops) {
   if (badName(target)) return std::unexpected(badNameError(target));
-  // Save through a symbolic link to the file it names, leaving the link in place.
+  // Save through a symbolic link to the file it names, leaving the link in place. A link that names
+  // nothing, or a loop, is refused: saving "beside" it would put a plain file in the link's place.
   std::string real = target;
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char* resolved = ::realpath(target.c_str(), nullptr);
+      if (resolved == nullptr) {
+        const int err = errno;
+        if (err == ENOENT) return fail(fmt::format("{}: the link points to no file", Excerpt(target)));
+        return osFail("open", target, err);
+      }
       real = resolved;
       std::free(resolved);
     }
+  } else if (errno != ENOENT) {
+    return osFail("open", target, errno);
   }
   bool exists = false;
   mode_t perm = createMode;  // reduced by the umask when the file is created
@@ -236,6 +245,9 @@ Result<Replacement> Replacement::Begin(const std::string& target, mode_t createM
     if (::access(real.c_str(), W_OK) != 0) return osFail("open", target, errno);
     exists = true;
     perm = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    // Only a file that is not there is absent; anything else that stops stat stops the save.
+    return osFail("open", target, errno);
   }
 
   SweepStaleTemporaries(real);

@@ -80,8 +80,9 @@ const WriteOps& DefaultWriteOps();
 class Replacement {
  public:
   // `createMode` is the permission of a file that does not exist yet (reduced by the umask); a file that
-  // exists keeps its permission bits (and its owner where the process may set it). A symbolic link is
-  // followed and stays in place. The target must be a regular file or absent, and writable.
+  // exists keeps its permission bits (and its owner where the process may set it). A symbolic link to a
+  // file is followed and stays in place; one that points to no file, or a loop, is refused. The target
+  // must be a regular file or absent, and writable.
   static Result<Replacement> Begin(const std::string& target, mode_t createMode,
                                    const WriteOps& ops = DefaultWriteOps());
 

@@ -95,6 +95,7 @@ void Debugger::SetMemBreakpoint(uint16_t address, uint8_t typ, uint16_t size) {
     memBreakpointCount += (typ != 0) - (memBreakpoints[a] != 0);
     memBreakpoints[a] = typ;
   }
+  syncAccessLog();
 }
 
 MemBreakpointCheck Debugger::matchMemBreakpoints(const z80::core::MemAccessLog& accessMap) {

@@ -81,7 +81,10 @@ class Debugger {
 
   uint64_t RunInst() { return runInst++; }
 
-  void SetBreakpointsEnabled(bool enabled) { breakpointsEnabled = enabled; }
+  void SetBreakpointsEnabled(bool enabled) {
+    breakpointsEnabled = enabled;
+    syncAccessLog();
+  }
   bool BreakpointsEnabled() const { return breakpointsEnabled; }
 
   // Numbered breakpoints. A refused text leaves any breakpoint stored under the number in force; a new
@@ -108,6 +111,7 @@ class Debugger {
   void ClearMemBreakpoints() {
     memBreakpoints.fill(0);
     memBreakpointCount = 0;
+    syncAccessLog();
   }
   uint8_t MemBreakpoint(uint16_t address) const { return memBreakpoints[address]; }
   MemBreakpointCheck CheckMemBreakpoints(const z80::core::MemAccessLog& accessMap) {
@@ -145,6 +149,12 @@ class Debugger {
   void installHook() {
     if (computer != nullptr)
       computer->SetStepHook(stepMode ? ruzoz240::StepHook{&stepHook, this} : ruzoz240::StepHook{});
+    syncAccessLog();
+  }
+  // The core's memory-access log costs every data access; only a memory breakpoint that can fire reads
+  // it, so the core keeps it just while one can.
+  void syncAccessLog() {
+    if (computer != nullptr) computer->Cpu().SetMemAccessLog(stepMode && breakpointsEnabled && memBreakpointCount != 0);
   }
 
   ruzoz240::ComputerType* computer = nullptr;

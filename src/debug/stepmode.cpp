@@ -30,9 +30,15 @@ ruzoz240::DoResult Debugger::Step(ruzoz240::ComputerType& m) {
       ctx.pc = cpu.PC();
       ctx.present = uint32_t{1} << condexpr::kPC;
       check = plan.PCMarked(ctx.pc);
+    } else if (plan.GuardsDecide()) {
+      // Most steps hold for no breakpoint, and each breakpoint's guard probes tell so from a few
+      // registers, one lookup per register however many breakpoints there are; the full context is
+      // built only for a step where one may hold.
+      stepmode::FillProbed(ctx, cpu, plan.GuardNeeds());
+      check = plan.GuardsMayHold(ctx);
+      if (check) FillContext(ctx, m);
     } else if (plan.ProbesDecide()) {
-      // Most steps hold for no breakpoint, and the probes tell so from a few registers; the full
-      // context is built only for a step where one may hold.
+      // The same from the probes' folded table.
       stepmode::FillProbed(ctx, cpu, plan.ProbeNeeds());
       check = plan.MayHold(ctx);
       if (check) FillContext(ctx, m);

@@ -38,6 +38,8 @@ common::Result<ruzoz240::RomImages> ReadRomImages(const std::string& monitorFile
 // The image moves through a 64 KB buffer, a dozen system calls rather than one per sector; the log lines
 // and the outcome are those of a sector-by-sector transfer.
 constexpr size_t kChunk = 64 * 1024;
+// Every record formatted with the longest sector the controller knows.
+constexpr size_t kMaxImageBytes = fdc::kSectorsPerDisk * fdc::SectorLengths.back();  // 1,474,560
 
 common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName) {
   bool opened = false;
@@ -45,10 +47,14 @@ common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName) {
 }
 
 // A file longer than the disk's records is read only as far as they reach; a shorter one fills the
-// records it covers and ends with the end-of-file error (or the read error that cut it short).
+// records it covers and ends with an error that says so (or the read error that cut it short). A file
+// larger than any disk this controller can format is no image of it, and is not read.
 common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName, bool& opened) {
   LOG_D("Load Floppy content from file {}.", fileName);
   auto file = files::InputFile::Open(fileName);
+  if (file && file->SizeHint() > kMaxImageBytes)
+    file = std::unexpected(
+        common::Error(fmt::format("{}: larger than {} bytes", common::Excerpt(fileName), kMaxImageBytes)));
   opened = file.has_value();
   if (!file) {
     LOG_E("{}", file.error().message());
@@ -57,7 +63,7 @@ common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName, bool& 
   const size_t want = fdc::ImageSize(sectors);
   std::vector<uint8_t> image;
   image.reserve(std::min<uint64_t>(file->SizeHint(), want));
-  common::Error stop("EOF");  // why the bytes end: the end of the file or a read error
+  common::Error stop;  // a read error that ended the bytes
   while (image.size() < want) {
     const size_t have = image.size();
     image.resize(have + std::min(kChunk, want - have));
@@ -66,6 +72,11 @@ common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName, bool& 
     if (!got) stop = got.error();
     if (!got || *got == 0) break;
   }
+  // The end of the file before the end of the disk, in words.
+  if (!stop && image.empty()) stop = common::Error(fmt::format("{}: empty file", common::Excerpt(fileName)));
+  if (!stop && image.size() < want)
+    stop = common::Error(
+        fmt::format("{}: too short for a disk image ({} of {} bytes)", common::Excerpt(fileName), image.size(), want));
   return fdc::LoadImage(sectors, image, stop);
 }
 

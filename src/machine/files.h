@@ -21,7 +21,9 @@ common::Result<std::vector<uint8_t>> ReadRomImage(const std::string& file);
 common::Result<ruzoz240::RomImages> ReadRomImages(const std::string& monitorFile, const std::string& cpmFile);
 
 // One drive's sectors from and to an image file. A load reads each record with the length it has, as far
-// as the records reach, and refuses anything but a regular file; a save writes a temporary file beside the
+// as the records reach, and refuses anything but a regular file and files larger than any disk of the
+// controller; an image that ends early fills the records it covers and says so ("<path>: empty file",
+// "<path>: too short for a disk image (n of m bytes)"). A save writes a temporary file beside the
 // target and renames it over the target only once every byte is on disk, so a failed save leaves the old
 // image as it was.
 common::Error loadFloppy(ruzoz240::fdc::Disk& sectors, const std::string& fileName);

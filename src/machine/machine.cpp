@@ -45,16 +45,15 @@ common::Error Machine::InsertFloppy(int drive, const std::string& file) {
   if (auto err = checkDrive(drive)) return err;
   auto disk = std::make_unique<fdc::Disk>();
   With([&](ComputerType& c) { *disk = c.Fdc().Sectors(drive); });
-  // A file that does not open (a FIFO or a device is refused at once rather than waited on) changes
-  // neither the disk nor the drive's file.
-  bool opened = false;
-  common::Error err = loadFloppy(*disk, file, opened);
-  if (!opened) return err;
+  // A load that fails changes neither the disk nor the drive's file: a file that does not open (a FIFO
+  // or a device is refused at once rather than waited on), an empty or short one, a read error. Half a
+  // new image over the old disk, under the new file's name, would be neither disk.
+  if (common::Error err = loadFloppy(*disk, file)) return err;
   With([&](ComputerType& c) {
     c.Fdc().SetSectors(drive, *disk);
     files[static_cast<size_t>(drive)] = file;
   });
-  return err;
+  return {};
 }
 
 common::Error Machine::NewBlankFloppy(int drive, const std::string& file) {

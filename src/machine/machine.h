@@ -109,14 +109,14 @@ class Machine {
   // Floppy image files are read and written outside the lock: the sectors are copied under it. Drive 0
   // is B, drive 1 is C.
   //
-  // To and from the drive's own file. A short image loads what it holds; a file that cannot be opened
-  // changes nothing.
+  // To and from the drive's own file. A load that fails (a file that cannot be opened or read, an empty
+  // or short image, one larger than any disk) changes nothing.
   common::Error SaveFloppy(int drive);
   common::Error LoadFloppy(int drive);
   // Saves a drive to another file, which becomes the drive's file.
   common::Error SaveFloppyAs(int drive, const std::string& file);
-  // Loads a drive from any image file as LoadFloppy does; unless it could not be opened, it becomes the
-  // drive's file: the drive's saves go there and its loads come from there.
+  // Loads a drive from any image file as LoadFloppy does; once it has loaded, it is the drive's file: the
+  // drive's saves go there and its loads come from there.
   common::Error InsertFloppy(int drive, const std::string& file);
   // Writes a blank image (737,280 bytes of E5h, an empty disk) to the file and inserts it.
   common::Error NewBlankFloppy(int drive, const std::string& file);

@@ -1,5 +1,7 @@
 // The window, keyboard, toolbar and settings dialog against a real computer, without a display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
@@ -21,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -38,13 +42,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Two screens side by side: a large one the window starts on, where every zoom fits, and a 1600x1200
+// one, where 3x does not.
+constexpr QRect kLargeScreen(0, 0, 3840, 2160);
+constexpr QRect kSmallScreen(3840, 0, 1600, 1200);
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "app_window_test";
   static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The screens' file is read while the toolkit starts; one per process, as tests run side by side.
+  const std::string screens =
+      (fs::temp_directory_path() / ("tarvel-window-test-screens-" + std::to_string(::getpid()) + ".json")).string();
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform == "offscreen") {
+    testsupport::WriteFile(screens, std::string(R"({"screens": [
+      {"name": "large", "x": 0, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96},
+      {"name": "small", "x": 3840, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96}]})"));
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString("offscreen:configfile=" + screens));
+  }
   // Never destroyed: tearing the toolkit down among the other static objects at exit is not safe.
   static QApplication* app = new QApplication(argc, argv);
+  std::error_code ignored;
+  fs::remove(screens, ignored);
   return *app;
 }
 
@@ -67,6 +87,12 @@ struct WindowTest : ::testing::Test {
   int chosenDrive = -1;
   std::vector<QString> fileTitles;
   int driveQuestions = 0;
+  // What the unsaved-disk question answers, and the questions asked (of it and of confirm).
+  app::Unsaved unsavedAnswer = app::Unsaved::Cancel;
+  std::vector<QString> unsavedQuestions;
+  bool confirmAnswer = false;
+  std::vector<QString> confirmQuestions;
+  std::vector<std::pair<QString, QString>> shownTexts;  // (title, text)
 
   static void SetUpTestSuite() { App(); }
 
@@ -95,7 +121,7 @@ struct WindowTest : ::testing::Test {
       errors.push_back(text);
     };
     window->showSettings = [this](QWidget* d) { dialogs.push_back(d); };
-    window->chooseFile = [this](const QString& title, const QString&, bool) {
+    window->chooseFile = [this](const QString& title, const QString&, bool, const QString&) {
       fileTitles.push_back(title);
       return chosenFile;
     };
@@ -104,7 +130,44 @@ struct WindowTest : ::testing::Test {
       return chosenDrive;
     };
     window->screenshotFolder = [this] { return QString::fromStdString(dir.file("pictures")); };
+    window->askUnsaved = [this](const QString& text) {
+      unsavedQuestions.push_back(text);
+      return unsavedAnswer;
+    };
+    window->confirm = [this](const QString&, const QString& text) {
+      confirmQuestions.push_back(text);
+      return confirmAnswer;
+    };
+    window->showText = [this](const QString& title, const QString& text, bool) {
+      shownTexts.emplace_back(title, text);
+    };
   }
+  // The menu bar's menu with this title and its item with this text, both without their '&' and what
+  // follows a tab.
+  static QString Plain(const QAction* a) { return a->text().section('\t', 0, 0).remove('&'); }
+  QMenu* BarMenu(const QString& title) {
+    for (QAction* a : window->menuBar()->actions())
+      if (Plain(a) == title) return a->menu();
+    ADD_FAILURE() << "no menu " << title.toStdString();
+    return nullptr;
+  }
+  QAction* BarAction(const QString& title, const QString& text) {
+    for (QAction* a : BarMenu(title)->actions())
+      if (Plain(a) == text) return a;
+    ADD_FAILURE() << "no item " << text.toStdString() << " in " << title.toStdString();
+    return nullptr;
+  }
+  // The software writes the first sector of a drive, which then has unsaved changes.
+  void WriteSector(int drive, uint8_t value) {
+    machine->With([drive, value](ruzoz240::ComputerType& c) {
+      c.IOWrite(0x25, drive == 0 ? 0x04 : 0x00);
+      c.IOWrite(0x22, 1);
+      c.IOWrite(0x20, 0xA0);
+      for (int i = 0; i < 512; ++i) c.IOWrite(0x23, value);
+    });
+  }
+  // The window's height beyond 600 at 1x: the menu bar's.
+  int MenuHeight() const { return window->menuBar()->sizeHint().height(); }
   void TearDown() override {
     window.reset();
     logger::SetSink(nullptr);
@@ -164,7 +227,7 @@ TEST_F(WindowTest, TitleSizesAndLabel) {
   // Our own icon, both renderings of it.
   EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{{48, 48}, {128, 128}}));
   EXPECT_EQ(window->windowIcon().pixmap(128).toImage().pixelColor(64, 64).alpha(), 255);
-  EXPECT_EQ(window->size(), QSize(600, 600));
+  EXPECT_EQ(window->size(), QSize(600, 600 + MenuHeight()));
   EXPECT_EQ(window->display()->size(), QSize(512, 512));
   EXPECT_EQ(window->label()->text(), "Screen size: 512x256");
 
@@ -560,7 +623,7 @@ TEST_F(WindowTest, ZoomGrowsTheWindowAndRepeatsEachPixel) {
     QApplication::processEvents();
     EXPECT_EQ(window->Zoom(), z);
     EXPECT_EQ(window->display()->size(), QSize(512 * z, 512 * z));
-    EXPECT_EQ(window->size(), QSize(600 + 512 * (z - 1), 600 + 512 * (z - 1)));
+    EXPECT_EQ(window->size(), QSize(600 + 512 * (z - 1), 600 + MenuHeight() + 512 * (z - 1)));
     const QImage shown = window->display()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(512 * z, 512 * z));
     for (int y = 0; y < shown.height(); y += 7)
@@ -757,6 +820,400 @@ TEST_F(WindowTest, PauseAndPowerOffAndOn) {
   EXPECT_EQ(C().Usart().RxPending(), serial.size());
   EXPECT_EQ(C().Fdc().Sectors(1)[3][3], 0x77);
   EXPECT_TRUE(shared.paused);  // power does not end a pause
+}
+
+TEST_F(WindowTest, MenuBarHoldsEveryItemWithItsShortcut) {
+  struct Menu {
+    QString title;
+    QStringList items;  // "text|shortcut", "-" a separator
+  };
+  const Menu menus[] = {
+      {"File",
+       {"Insert disk into B:…|", "Insert disk into C:…|", "-", "Save B:|", "Save C:|", "Save B: as…|", "Save C: as…|",
+        "New blank disk…|", "Recent images|", "-", "Save screenshot|F12", "-", "Quit|Ctrl+Shift+Q"}},
+      {"Machine",
+       {"Pause|Pause", "-", "Normal speed|", "Full speed|", "-", "Reset|", "Power off and on|", "-",
+        "Paste text|Shift+Ins", "Send file to serial line…|"}},
+      {"View", {"Zoom 1×|Ctrl+1", "Zoom 2×|Ctrl+2", "Zoom 3×|Ctrl+3", "-", "Full screen|F11"}},
+      {"Help", {"Keyboard and terminal|", "About Tarvel|"}},
+  };
+  QStringList titles;
+  for (QAction* a : window->menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Machine", "&View", "&Help"}));  // Alt+F opens File, and so on
+  for (const Menu& m : menus) {
+    QStringList got;
+    for (QAction* a : BarMenu(m.title)->actions()) {
+      // A shortcut is a real one, or (for the keys the window takes itself) shown after a tab.
+      const QString shown = a->shortcut().isEmpty() ? a->text().section('\t', 1) : a->shortcut().toString();
+      got << (a->isSeparator() ? QString("-") : Plain(a) + "|" + shown);
+    }
+    EXPECT_EQ(got, m.items) << m.title.toStdString();
+  }
+
+  // The items that open no dialog do what their toolbar button or picture-menu entry does.
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  BarAction("File", "Save C:")->trigger();
+  EXPECT_EQ(fs::file_size(dir.path() / "c.img"), 737'280u);
+  EXPECT_EQ(Message(), "Saved C: to c.img");
+  BarAction("Machine", "Full speed")->trigger();
+  EXPECT_TRUE(shared.fullSpeed);
+  EXPECT_EQ(C().CPUFrequency(), 50'000'000u);
+  EXPECT_TRUE(Button("Full speed")->isChecked());
+  Button("Normal speed (2.5 MHz)")->click();  // and the toolbar's button checks the menu's item
+  EXPECT_TRUE(BarAction("Machine", "Normal speed")->isChecked());
+  EXPECT_EQ(C().CPUFrequency(), 2'500'000u);
+  BarAction("Machine", "Reset")->trigger();
+  EXPECT_TRUE(shared.needReset);
+  BarAction("Machine", "Pause")->trigger();
+  EXPECT_TRUE(shared.paused);
+  EXPECT_EQ(Message(), "Paused");
+  QTest::keyClick(window.get(), Qt::Key_Pause);
+  EXPECT_FALSE(BarAction("Machine", "Pause")->isChecked());
+  C().MemWrite(0x8000, 0x12);
+  BarAction("Machine", "Power off and on")->trigger();
+  EXPECT_EQ(C().Mem().Config(), 0x20);
+  BarAction("View", "Zoom 2×")->trigger();
+  EXPECT_EQ(window->Zoom(), 2);
+  QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
+  EXPECT_EQ(window->Zoom(), 3);
+  EXPECT_EQ(C().IOPort(0x40), 0);  // Ctrl+3 is the window's
+  QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(window->Zoom(), 1);
+  BarAction("View", "Full screen")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isFullScreen());
+  EXPECT_FALSE(window->menuBar()->isVisible());  // only the picture
+  BarAction("View", "Full screen")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_TRUE(window->menuBar()->isVisible());
+  QGuiApplication::clipboard()->setText("dir\n");
+  BarAction("Machine", "Paste text")->trigger();
+  EXPECT_EQ(TakeKey(), std::make_pair(uint8_t{'d'}, true));
+  BarAction("Help", "Keyboard and terminal")->trigger();
+  BarAction("Help", "About Tarvel")->trigger();
+  ASSERT_EQ(shownTexts.size(), 2u);
+  EXPECT_EQ(shownTexts[0].first, "Keyboard and terminal");
+  EXPECT_EQ(shownTexts[1].first, "About Tarvel");
+
+  // Recent images has the disk saved above; Quit closes the window as its close button does.
+  BarMenu("File")->aboutToShow();
+  EXPECT_TRUE(BarAction("File", "Recent images")->isEnabled());
+  EXPECT_EQ(MenuTexts(BarAction("File", "Recent images")->menu()),
+            QStringList{QString::fromStdString(dir.file("c.img"))});
+  chosenDrive = 0;  // the item asks for the drive once its menu has closed
+  BarAction("File", "Recent images")->menu()->actions()[0]->trigger();
+  EXPECT_EQ(driveQuestions, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(driveQuestions, 1);
+  EXPECT_EQ(machine->Drive(0).file, dir.file("c.img"));
+  QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(unsavedQuestions.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, AltLetterOpensItsMenu) {
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (const auto& [key, title] : {std::pair{Qt::Key_F, "File"}, std::pair{Qt::Key_M, "Machine"},
+                                   std::pair{Qt::Key_V, "View"}, std::pair{Qt::Key_H, "Help"}}) {
+    QTest::keyClick(window.get(), key, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << title;
+    EXPECT_EQ(popup, BarMenu(title)) << title;
+    popup->close();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(C().IOPort(0x40), 0);  // none of them reached the machine
+}
+
+// Closing, Quit, Power off and on, inserting and a new blank disk, each over a drive with unsaved
+// changes, for each answer.
+TEST_F(WindowTest, UnsavedDisksAreAskedAboutAndEachAnswerDoesWhatItSays) {
+  WriteFile(dir.path() / "other.img", std::vector<uint8_t>(737'280, 0x44));
+  struct Action {
+    const char* name;
+    std::function<void()> run;
+    std::function<bool()> happened;
+  };
+  const std::vector<Action> actions = {
+      {"close", [&] { window->close(); }, [&] { return !window->isVisible(); }},
+      {"power", [&] { Trigger("Power off and on"); }, [&] { return C().Mem().Config() == 0x20; }},
+      {"insert", [&] { window->InsertDisk(1, QString::fromStdString(dir.file("other.img"))); },
+       [&] { return machine->Drive(1).file == dir.file("other.img"); }},
+      {"new blank", [&] { window->NewBlankDisk(1, QString::fromStdString(dir.file("blank.img"))); },
+       [&] { return machine->Drive(1).file == dir.file("blank.img"); }},
+  };
+  struct Answer {
+    app::Unsaved answer;
+    bool saveFails;
+    bool happens;
+    bool saved;  // c.img holds what the software wrote
+  };
+  const Answer answers[] = {
+      {app::Unsaved::Cancel, false, false, false},
+      {app::Unsaved::Discard, false, true, false},
+      {app::Unsaved::Save, false, true, true},
+      {app::Unsaved::Save, true, false, false},  // the error is shown and nothing goes on
+  };
+  for (const Action& action : actions) {
+    for (const Answer& a : answers) {
+      SCOPED_TRACE(std::string(action.name) + " answer " + std::to_string(static_cast<int>(a.answer)) +
+                   (a.saveFails ? " failing" : ""));
+      NewWindow();
+      window->show();
+      fs::remove_all(dir.path() / "c.img");
+      WriteFile(dir.path() / "c.img", std::vector<uint8_t>(737'280, 0x11));
+      ASSERT_FALSE(machine->InsertFloppy(1, dir.file("c.img")));
+      fs::remove(dir.path() / "blank.img");
+      C().IOWrite(0xC3, 0x80);
+      C().IOWrite(0xC1, 0x10);
+      WriteSector(1, 0x42);
+      if (a.saveFails) {  // no permission stops root: a folder in the file's place does
+        fs::remove(dir.path() / "c.img");
+        fs::create_directory(dir.path() / "c.img");
+      }
+      unsavedQuestions.clear();
+      errors.clear();
+      unsavedAnswer = a.answer;
+      action.run();
+      ASSERT_EQ(unsavedQuestions.size(), 1u);
+      EXPECT_TRUE(unsavedQuestions[0].startsWith("C: (c.img) has changes that are not saved.\nSave it before "))
+          << unsavedQuestions[0].toStdString();
+      EXPECT_EQ(action.happened(), a.happens);
+      ASSERT_EQ(errors.size(), a.saveFails ? 1u : 0u);
+      if (a.saveFails) {
+        EXPECT_EQ(errors[0], QString::fromStdString("C: was not saved: " + dir.file("c.img") + ": not a regular file"));
+        EXPECT_TRUE(machine->Drive(1).modified);
+        continue;
+      }
+      const auto file = testsupport::ReadFile(dir.path() / "c.img");
+      ASSERT_EQ(file.size(), 737'280u);
+      EXPECT_EQ(file[0] == 0x42, a.saved);
+    }
+  }
+
+  // Nothing modified: nothing is asked, and closing closes.
+  ASSERT_FALSE(machine->InsertFloppy(1, dir.file("other.img")));
+  NewWindow();
+  window->show();
+  unsavedQuestions.clear();
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(unsavedQuestions.empty());
+
+  // A modified disk that never had a file is saved where the user says, or not at all.
+  NewWindow();
+  window->show();
+  WriteSector(0, 0x37);
+  unsavedAnswer = app::Unsaved::Save;
+  chosenFile.clear();
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(fileTitles.back(), "Save B: as");
+  chosenFile = QString::fromStdString(dir.file("kept.img"));
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(fs::file_size(dir.path() / "kept.img"), 737'280u);
+  EXPECT_EQ(machine->Drive(0).file, dir.file("kept.img"));
+}
+
+// On a 1600x1200 screen 3x (a 1624-pixel window) does not fit: it is greyed out in both menus, asking
+// for it gives 2x, and a zoom that grows the window past the screen's edge moves it back inside.
+TEST_F(WindowTest, ZoomNeverGrowsTheWindowPastTheScreen) {
+  QScreen* small = nullptr;
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->geometry() == kSmallScreen) small = s;
+  ASSERT_NE(small, nullptr);
+  window->setScreen(small);
+  window->move(kSmallScreen.topLeft() + QPoint(900, 700));
+  window->show();
+  QApplication::processEvents();
+  ASSERT_EQ(window->screen(), small);
+  EXPECT_TRUE(window->ZoomFits(2));
+  EXPECT_FALSE(window->ZoomFits(3));
+  std::unique_ptr<QMenu> menu(window->NewContextMenu(window.get()));
+  EXPECT_TRUE(MenuAction(menu.get(), "2×")->isEnabled());
+  EXPECT_FALSE(MenuAction(menu.get(), "3×")->isEnabled());
+  menu.reset();  // the window owns it too
+  BarMenu("View")->aboutToShow();
+  EXPECT_TRUE(BarAction("View", "Zoom 2×")->isEnabled());
+  EXPECT_FALSE(BarAction("View", "Zoom 3×")->isEnabled());
+
+  window->SetZoom(3);
+  QApplication::processEvents();
+  EXPECT_EQ(window->Zoom(), 2);
+  EXPECT_EQ(window->display()->size(), QSize(1024, 1024));
+  const QRect area = small->availableGeometry();
+  EXPECT_TRUE(area.contains(window->frameGeometry()))
+      << window->frameGeometry().x() << "," << window->frameGeometry().y();
+
+  // A remembered 3x on that screen comes back as 2x.
+  settings->setValue("zoom", 3);
+  NewWindow();
+  window->setScreen(small);
+  window->SetZoom(settings->value("zoom").toInt());
+  EXPECT_EQ(window->Zoom(), 2);
+}
+
+TEST_F(WindowTest, PlaceAndSizeAreRemembered) {
+  window->show();
+  window->move(140, 120);
+  window->resize(700, 760);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->close());
+  NewWindow();
+  EXPECT_EQ(window->pos(), QPoint(140, 120));
+  EXPECT_EQ(window->size(), QSize(700, 760));
+
+  // A place on no screen any more is not taken; a size below what the window needs is grown to it.
+  settings->setValue("windowPosition", QPoint(-9000, -9000));
+  settings->setValue("windowSize", QSize(100, 100));
+  NewWindow();
+  EXPECT_NE(window->pos(), QPoint(-9000, -9000));
+  EXPECT_EQ(window->size(), window->minimumSizeHint().expandedTo(QSize(100, 100)));
+
+  // Full screen keeps the window's own place and size for later.
+  window->show();
+  window->move(200, 210);
+  window->resize(800, 800);
+  QApplication::processEvents();
+  window->SetFullScreen(true);
+  QApplication::processEvents();
+  window->RememberGeometry();
+  EXPECT_EQ(settings->value("windowPosition").toPoint(), QPoint(200, 210));
+  EXPECT_EQ(settings->value("windowSize").toSize(), QSize(800, 800));
+}
+
+TEST_F(WindowTest, IntelHexIsToldFromOtherBytes) {
+  const std::pair<const char*, bool> cases[] = {
+      {":0300300002337A1E\n:00000001FF\n", true},
+      {":0300300002337A1E\r\n\r\n:00000001FF\r\n", true},     // CR LF and blank lines
+      {":10010000214601360121470136007EFE09D2190140", true},  // no line end at the end
+      {"", false},
+      {"\n\n", false},
+      {":0300300002337A1E\nhello\n", false},
+      {":03003G0002337A1E\n", false},  // not a hexadecimal digit
+      {":00\n", false},                // shorter than any record
+      {"\x7F"
+       "ELF\x02\x01",
+       false},
+  };
+  for (const auto& [text, hex] : cases) {
+    const std::string bytes = text;
+    EXPECT_EQ(app::LooksLikeIntelHex({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}), hex) << text;
+  }
+}
+
+TEST_F(WindowTest, SendFileToSerialLineQueuesItsBytes) {
+  const std::string hex = ":0300300002337A1E\n:00000001FF\n";
+  WriteFile(dir.path() / "prog.hex", hex);
+  WriteFile(dir.path() / "raw.bin", std::string("\x01\x02\x03", 3));
+  WriteFile(dir.path() / "empty.hex", std::string());
+  const size_t before = C().Usart().RxPending();
+
+  chosenFile = QString::fromStdString(dir.file("prog.hex"));
+  BarAction("Machine", "Send file to serial line…")->trigger();
+  EXPECT_EQ(fileTitles.back(), "Send file to serial line");
+  EXPECT_TRUE(confirmQuestions.empty());
+  EXPECT_EQ(C().Usart().RxPending(), before + hex.size());
+  EXPECT_EQ(Message(), QString("prog.hex queued for the serial line (%1 bytes)").arg(hex.size()));
+
+  // Other bytes only when the user says so.
+  confirmAnswer = false;
+  window->SendToSerial(QString::fromStdString(dir.file("raw.bin")));
+  ASSERT_EQ(confirmQuestions.size(), 1u);
+  EXPECT_EQ(confirmQuestions[0], "raw.bin does not look like Intel HEX. Send its 3 bytes anyway?");
+  EXPECT_EQ(C().Usart().RxPending(), before + hex.size());
+  confirmAnswer = true;
+  window->SendToSerial(QString::fromStdString(dir.file("raw.bin")));
+  EXPECT_EQ(C().Usart().RxPending(), before + hex.size() + 3);
+
+  // What cannot be read is said, and nothing is queued.
+  for (const std::string name : {"empty.hex", "missing.hex", "."}) {
+    window->SendToSerial(QString::fromStdString(dir.file(name)));
+  }
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0], QString::fromStdString(dir.file("empty.hex") + ": empty file"));
+  EXPECT_TRUE(errors[1].contains("No such file")) << errors[1].toStdString();
+  EXPECT_TRUE(errors[2].endsWith("not a regular file")) << errors[2].toStdString();
+  EXPECT_EQ(C().Usart().RxPending(), before + hex.size() + 3);
+}
+
+TEST_F(WindowTest, HelpTellsTheKeysTheTerminalCodesAndTheVersion) {
+  const QString keys = app::KeyboardHelpText();
+  for (const char* row : {"| Esc | 1Bh |", "| Enter | 0Dh |", "| ↑ | 19h |", "| Enter on the keypad | 0Ah |",
+                          "| F11 | full screen on and off |", "| Ctrl+Shift+Q | quits"}) {
+    EXPECT_TRUE(keys.contains(QString::fromUtf8(row))) << row;
+  }
+  EXPECT_TRUE(keys.contains("KOI-8"));
+  // The console's part is the ROM's own documentation, built in.
+  const std::string readme = testsupport::ReadFile<std::string>(TARVEL_SOURCE_DIR "/rom/README.md");
+  const auto at = readme.find("## Console");
+  ASSERT_NE(at, std::string::npos);
+  const std::string console = readme.substr(at + 3, readme.find("\n## ", at) - at - 3);
+  EXPECT_TRUE(keys.contains(QString::fromStdString("### " + console)));
+
+  window->SetVersion("1.2.3-gabcdef", "2024-01-02T03:04:05");
+  window->ShowAbout();
+  ASSERT_EQ(shownTexts.size(), 1u);
+  const QString about = shownTexts[0].second;
+  for (const QString& part :
+       {QString("Version 1.2.3-gabcdef, built at 2024-01-02T03:04:05."), QString("MIT License"),
+        QString::fromStdString(conf.MonitorFile), QString::fromStdString(conf.CPMFile), QString("rom/MON_v5.bin")}) {
+    EXPECT_TRUE(about.contains(part)) << part.toStdString();
+  }
+}
+
+// The files a load cannot use, inserted through the picture's menu: each is named in words, and the
+// drive keeps its disk and its file, so that its next save still goes where it went before.
+TEST_F(WindowTest, AnImageThatCannotBeLoadedChangesNothing) {
+  WriteFile(dir.path() / "good.img", std::vector<uint8_t>(737'280, 0x5A));
+  fs::create_directory(dir.path() / "folder");
+  fs::create_directory_symlink(dir.path() / "folder", dir.path() / "link-to-folder");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  WriteFile(dir.path() / "empty.img", std::string());
+  WriteFile(dir.path() / "one.img", std::string("A"));
+  WriteFile(dir.path() / "short.img", std::string(1000, 'B'));
+  WriteFile(dir.path() / "large.img", std::string());
+  fs::resize_file(dir.path() / "large.img", 5 << 20);  // sparse
+  chosenFile = QString::fromStdString(dir.file("good.img"));
+  Trigger("Insert disk into B:…");
+  ASSERT_TRUE(errors.empty());
+
+  const std::string notRegular = ": not a regular file";
+  const std::pair<std::string, std::string> rows[] = {
+      {dir.file("folder"), dir.file("folder") + notRegular},
+      {dir.file("link-to-folder"), dir.file("link-to-folder") + notRegular},
+      {dir.file("fifo"), dir.file("fifo") + notRegular},
+      {"/dev/zero", "/dev/zero" + notRegular},
+      {dir.file("empty.img"), dir.file("empty.img") + ": empty file"},
+      {dir.file("one.img"), dir.file("one.img") + ": too short for a disk image (1 of 737280 bytes)"},
+      {dir.file("short.img"), dir.file("short.img") + ": too short for a disk image (1000 of 737280 bytes)"},
+      {dir.file("large.img"), dir.file("large.img") + ": larger than 1474560 bytes"},
+      {dir.file("missing.img"), "open " + dir.file("missing.img") + ": No such file or directory"},
+  };
+  for (const auto& [path, error] : rows) {
+    errors.clear();
+    chosenFile = QString::fromStdString(path);
+    Trigger("Insert disk into B:…");
+    ASSERT_EQ(errors.size(), 1u) << path;
+    EXPECT_EQ(errors[0].toStdString(), error);
+    EXPECT_EQ(machine->Drive(0).file, dir.file("good.img")) << path;
+    EXPECT_FALSE(machine->Drive(0).modified) << path;
+    const auto& disk = C().Fdc().Sectors(0);
+    EXPECT_TRUE(std::all_of(disk.begin(), disk.end(), [](const auto& s) {
+      return s.size() == 512 && std::all_of(s.begin(), s.end(), [](uint8_t b) { return b == 0x5A; });
+    })) << path;
+  }
+  EXPECT_EQ(window->RecentImages(), QStringList{QString::fromStdString(dir.file("good.img"))});
+  // The toolbar's load still comes from the drive's own file.
+  errors.clear();
+  Action("Load drive B: from its image file")->trigger();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Message(), "Loaded B: from good.img");
 }
 
 struct SettingsTest : ::testing::Test {

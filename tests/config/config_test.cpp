@@ -122,7 +122,8 @@ TEST(ConfigTest, WrongTypesAndBadSyntaxAreDecoderErrors) {
   EXPECT_NE(c.error().message().find("line 2"), std::string::npos) << c.error().message();
 }
 
-// The run folder's configuration starts the remote debugger with labelled stack words.
+// The run folder's configuration starts the remote debugger with labelled stack words, and loads the
+// utilities disk into drive C:.
 TEST(ConfigTest, TheShippedFileReads) {
   const auto text = testsupport::ReadFile<std::string>(TARVEL_SOURCE_DIR "/resources/tarvel.yml");
   auto c = config::ParseConfig(text);
@@ -131,6 +132,8 @@ TEST(ConfigTest, TheShippedFileReads) {
   EXPECT_TRUE(c->Debugger.Enabled);
   EXPECT_EQ(c->Debugger.Port, 10000);
   EXPECT_TRUE(c->Debugger.StackTypes);
+  EXPECT_TRUE(c->FDC.AutoLoadC);
+  EXPECT_EQ(c->FDC.FloppyC, "utilities.img");
 }
 
 TEST(ConfigTest, ErrorsQuoteAtMostAHundredCharactersOfTheFile) {

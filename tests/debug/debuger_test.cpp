@@ -200,6 +200,73 @@ TEST_P(WalkAgrees, WithEachBreakpoint) {
   EXPECT_LT(hits, 3900);
 }
 
+// The guards rule a step out from a few of each breakpoint's probes, however many breakpoints there
+// are: a context where some breakpoint holds is never ruled out, and with the constants rarely met most
+// contexts where none holds are. A condition that holds with all its probes failing, or one that is not
+// table-form, leaves the set without guards.
+TEST(DebuggerBreakpoints, GuardsNeverRuleOutAHoldingBreakpoint) {
+  auto many = [](int n) {
+    std::vector<std::string> set;
+    for (int k = 0; k < n; ++k) {
+      switch (k % 6) {
+        case 0: set.push_back(fmt::format("A={:03X}H AND NOT ZF", 0x80 + k)); break;
+        case 1: set.push_back(fmt::format("HL>={:04X}H", 0x4000 + 16 * k)); break;
+        case 2: set.push_back(fmt::format("B={} OR CF", 1 + k)); break;
+        case 3: set.push_back(fmt::format("SP<={:04X}H", 0xFFD0 - k)); break;
+        case 4: set.push_back(fmt::format("PC={:04X}h", 0x0200 + k)); break;
+        default: set.push_back(fmt::format("DE>{:04X}H AND C={}", 0x1000 + k, k)); break;
+      }
+    }
+    return set;
+  };
+  struct Case {
+    std::vector<std::string> set;
+    bool guarded;
+  };
+  const Case cases[] = {
+      {many(4), true},
+      {many(24), true},
+      {many(70), true},
+      {{"A=1", "SP>=0FFF0H"}, true},  // an SP breakpoint and a single probe
+      {{"A=1", "NOT (A=5 AND B=3)"}, false},
+      {{"A=1", "PEEK(HL) = 0"}, false},
+  };
+  for (const Case& t : cases) {
+    debug::Debugger d;
+    d.SetBreakpointsEnabled(true);
+    d.SetStepMode(true);
+    for (size_t n = 0; n < t.set.size(); ++n) {
+      ASSERT_FALSE(d.SetBreakpoint(static_cast<uint16_t>(n + 1), t.set[n])) << t.set[n];
+      d.SetBreakpointEnabled(static_cast<uint16_t>(n + 1), true);
+    }
+    ASSERT_EQ(d.Plan().GuardsDecide(), t.guarded) << t.set.size() << " from " << t.set[0];
+    if (!t.guarded) continue;
+    std::mt19937 rng(11);
+    int held = 0, ruledOut = 0;
+    for (int i = 0; i < 6000; ++i) {
+      debug::breakpoint::Context ctx;
+      ctx.a = static_cast<uint8_t>(rng() % 4 ? rng() % 8 : 0x80 + rng() % 80);
+      ctx.b = static_cast<uint8_t>(rng() % 3 ? 0 : rng() % 80);
+      ctx.c = static_cast<uint8_t>(rng() % 80);
+      ctx.d = static_cast<uint8_t>(rng() % 3 ? 0 : 0x10), ctx.e = static_cast<uint8_t>(rng());
+      ctx.f = static_cast<uint8_t>(rng());
+      ctx.h = static_cast<uint8_t>(rng() % 4 ? 0 : 0x40 + rng() % 8), ctx.l = static_cast<uint8_t>(rng());
+      ctx.pc = static_cast<uint16_t>(rng() % 4 ? 0x0100 : 0x0200 + rng() % 80);
+      ctx.sp = static_cast<uint16_t>(rng() % 4 ? 0xFFF8 : 0xFF80 + rng() % 0x80);
+      bool holds = false;
+      for (const auto& [n, bp] : d.Breakpoints()) holds = holds || bp.Hit(ctx);
+      const bool may = d.Plan().GuardsMayHold(ctx);
+      if (holds) {
+        ASSERT_TRUE(may) << i;
+      }
+      held += holds;
+      ruledOut += !may;
+    }
+    EXPECT_GT(held, 100) << t.set.size();
+    EXPECT_GT(ruledOut, 1000) << t.set.size();
+  }
+}
+
 TEST(DebuggerMemBreakpoints, Ranges) {
   debug::Debugger d;
   d.SetMemBreakpoint(0xFFFF, 1, 1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cpmdisk.h"
 #include "machine.h"
 #include "machine/program.h"
+#include "script.h"
 #include "support/exerciser.h"
 
 namespace e2e {
@@ -84,6 +86,40 @@ class Cpm : public ::testing::Test {
     m.CcpCommand("SAVE " + std::to_string((bytes.size() + 255) / 256) + " " + name);
   }
 
+  // Writes A:$$$.SUB as SUBMIT does, the last line first, each record its length, the text and a
+  // zero; through SCRIPT.COM, whose return to the prompt starts the batch.
+  Script StartBatch(const std::vector<std::string>& lines) {
+    InstallScript(m);
+    SetFcb(m, 0, 1, "$$$     SUB");
+    Script s;
+    s.File(kDelete, 0, kAny).File(kMake, 0, kDir);
+    std::map<std::string, uint16_t> records;  // each distinct line once in memory
+    uint16_t dma = 0;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      auto [it, added] = records.emplace(*line, static_cast<uint16_t>(kFree + 128 * records.size()));
+      if (added) {
+        std::vector<uint8_t> record(128, 0);
+        record[0] = static_cast<uint8_t>(line->size());
+        std::copy(line->begin(), line->end(), record.begin() + 1);
+        m.Poke(it->second, record);
+      }
+      if (it->second != dma) s.Bdos(kDma, dma = it->second);
+      s.File(kWrite, 0, 0);
+    }
+    s.File(kClose, 0, kDir);
+    StartScript(m, s);
+    return s;
+  }
+
+  // The rows from the last that is `first` to the last that is not blank.
+  std::vector<std::string> RowsFrom(const std::string& first) {
+    const auto rows = m.Rows();
+    auto from = std::find(rows.rbegin(), rows.rend(), first);
+    auto to = std::find_if(rows.rbegin(), rows.rend(), [](const std::string& r) { return !r.empty(); });
+    if (from == rows.rend()) return {"(" + first + " not found)"};
+    return {from.base() - 1, to.base()};
+  }
+
   void InsertB() { ASSERT_FALSE(m.M().LoadFloppy(0)); }
   void InsertC() { ASSERT_FALSE(m.M().LoadFloppy(1)); }
   void SaveB() { ASSERT_FALSE(m.M().SaveFloppy(0)); }
@@ -94,11 +130,11 @@ class Cpm : public ::testing::Test {
 
 TEST_F(Cpm, PowerOnShowsThePromptOfTheEmptyRamDisk) {
   const auto rows = m.Rows();
-  EXPECT_EQ(rows[0], "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BAFFh");
+  EXPECT_EQ(rows[0], "Tarvel CP/M 2.2 for the Okean-240.2, programs 0100h-BBFFh");
   EXPECT_EQ(rows[2], "A>");
   EXPECT_EQ(m.Peek(0x0000), 0xC3);
-  EXPECT_EQ(m.Peek(0x0001) | m.Peek(0x0002) << 8, 0xBC03);  // the BIOS table's warm boot entry
-  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBB00);  // the top of the programs' memory
+  EXPECT_EQ(m.Peek(0x0001) | m.Peek(0x0002) << 8, 0xBD03);  // the BIOS table's warm boot entry
+  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBC00);  // the top of the programs' memory
   EXPECT_EQ(m.Peek(0x0004), 0x00);
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
 }
@@ -293,6 +329,24 @@ TEST_F(Cpm, DiskMadeWithCpmtoolsListsTypesRenamesAndErases) {
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"NO FILE"}));
 }
 
+// The directory's checksums: a disk changed behind the system's back (another one inserted without a
+// warm boot) is read-only until the next warm boot, and the first write to it is refused.
+TEST_F(Cpm, ADiskChangedBehindTheSystemsBackIsReadOnlyUntilAWarmBoot) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  disk.Put("FIRST.TXT", std::vector<uint8_t>(10, 'f'));
+  InsertB();
+  EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: FIRST    TXT   2K"}));
+  disk.Put("SECOND.TXT", std::vector<uint8_t>(10, 's'));
+  InsertB();
+  EXPECT_EQ(Reply("DIR B:"), (std::vector<std::string>{"B: FIRST    TXT   2K : SECOND   TXT   2K"}));
+  m.Type("SAVE 1 B:X.COM\r");
+  ASSERT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
+  m.Type(" ");
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt()) << m.Screen();
+  m.CcpCommand("SAVE 1 B:X.COM");
+  EXPECT_EQ(Reply("DIR B:X.COM"), (std::vector<std::string>{"B: X        COM   2K"}));
+}
+
 // The README's workflow: a disk made from a folder by scripts/mkdisk.sh, inserted, a program on it run.
 TEST_F(Cpm, DiskFromAFolderRunsItsProgram) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
@@ -435,7 +489,7 @@ TEST_F(Cpm, PageZeroBiosTableAndTheBdosResultsProgramsRelyOn) {
     return it == r.end() ? std::string("(missing)") : it->second;
   };
   // page zero: JP to the BIOS table's warm boot, JP to the BDOS below the top of the programs' memory
-  EXPECT_EQ(at("p0"), "C3BC03C3BB00");
+  EXPECT_EQ(at("p0"), "C3BD03C3BC00");
   EXPECT_EQ(at("iob"), "00");
   EXPECT_EQ(at("drv"), "01");
   EXPECT_EQ(at("const"), "00");
@@ -445,7 +499,7 @@ TEST_F(Cpm, PageZeroBiosTableAndTheBdosResultsProgramsRelyOn) {
   EXPECT_EQ(WordResult(at("f25")), 1u);
   EXPECT_EQ(WordResult(at("f29")), 0u);
   EXPECT_EQ(WordResult(at("f32")), 0u);
-  EXPECT_EQ(WordResult(at("f27")), 0xBD18u);  // B:'s allocation vector
+  EXPECT_EQ(WordResult(at("f27")), 0xBDCFu);  // B:'s allocation vector
   EXPECT_GE(WordResult(at("f31")), 0xC000u);  // the DPB, in the system image
   // SPT 36, BSH 4, BLM 15, EXM 0, DSM 356, DRM 127, AL0 C0h, AL1 0, CKS 32, OFF 1
   EXPECT_EQ(at("dpb"), "2400040F0064017F00C00020000100");
@@ -566,6 +620,174 @@ TEST_F(Cpm, ThePromptTakesBackTheDriveUserAndDmaAProgramChanged) {
   EXPECT_EQ(Reply("MOVE"), std::vector<std::string>{});
   EXPECT_EQ(m.LastRow(), "B>");
   EXPECT_EQ(Reply("DIR"), (std::vector<std::string>{"B: KEEP     COM   2K : MOVE     COM   2K"}));
+}
+
+// Programs own all memory below (0006h): the CCP loads a program that reaches BBFFh and refuses one
+// record more, and TPATEST's pattern from its end up to (0006h) survives console output, file
+// functions on A: and B: and a BIOS call.
+TEST_F(Cpm, ProgramsOwnAllMemoryBelowTheBdosEntry) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const unsigned top = m.Peek(0x0006) | m.Peek(0x0007) << 8;
+  ASSERT_EQ(top, 0xBC00u);
+  std::vector<uint8_t> whole(top - 0x100, 0);
+  whole[0] = 0xC9;  // RET
+  whole.back() = 0x5A;
+  disk.Put("WHOLE.COM", whole);
+  whole.resize(whole.size() + 128);
+  disk.Put("OVER.COM", whole);
+  disk.Put("DATA.DAT", std::vector<uint8_t>(300, 'D'));
+  disk.Put("TPATEST.COM", TestProgram("tpatest.com"));
+  InsertB();
+  EXPECT_EQ(Reply("B:WHOLE"), std::vector<std::string>{});
+  EXPECT_EQ(m.Peek(static_cast<uint16_t>(top - 1)), 0x5A);
+  EXPECT_EQ(Reply("B:OVER"), (std::vector<std::string>{"BAD LOAD"}));
+  m.Type("B:TPATEST\r");
+  ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("tpa + bad=") && m.AtCcpPrompt(); })) << m.Screen();
+  EXPECT_TRUE(ScreenHas("tpa + bad=0\n")) << m.Screen();
+}
+
+// A program may take 256 bytes below the SP it starts with for its own stack and still call the BDOS:
+// LD HL,-n / ADD HL,SP / LD SP,HL, then function 25 and "*" through function 2, then JP 0000h.
+TEST_F(Cpm, ProgramsOwnTheStackBelowTheirEntrySp) {
+  for (int below : {32, 64, 254}) {  // at 254 the BDOS call's return address is the 256th byte
+    const auto n = static_cast<uint16_t>(-below);
+    SaveProgram({0x21,
+                 static_cast<uint8_t>(n),
+                 static_cast<uint8_t>(n >> 8),
+                 0x39,
+                 0xF9,
+                 0x0E,
+                 0x19,
+                 0xCD,
+                 0x05,
+                 0x00,
+                 0x0E,
+                 0x02,
+                 0x1E,
+                 0x2A,
+                 0xCD,
+                 0x05,
+                 0x00,
+                 0xC3,
+                 0x00,
+                 0x00},
+                "DOWN.COM");
+    EXPECT_EQ(Reply("DOWN", 2 * kSecond), std::vector<std::string>{"*"}) << below;
+  }
+}
+
+// The 256 bytes below the entry SP, filled with a pattern by STACKTEST, survive console output, file
+// functions and a BIOS call; its RET then reaches the prompt without a warm boot, which would have
+// made writable again the drive it set read-only.
+TEST_F(Cpm, TheStackBelowTheEntrySpIsLeftAloneAndItsWordReturnsToThePrompt) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  disk.Put("DATA.DAT", std::vector<uint8_t>(300, 'D'));
+  disk.Put("STACKTST.COM", TestProgram("stacktest.com"));
+  InsertB();
+  m.CcpCommand("B:");
+  EXPECT_EQ(Reply("STACKTST"), (std::vector<std::string>{"stack + bad=0"}));
+  m.Type("SAVE 1 X.COM\r");
+  EXPECT_TRUE(m.RunUntilScreenHas("Bdos Err On B: R/O")) << m.Screen();
+}
+
+// A batch in A:$$$.SUB: each line is the next command, echoed after the prompt and taken off the file
+// before it runs, through built-in commands, programs that return and programs that warm boot; the
+// file is gone when the last line has run.
+TEST_F(Cpm, BatchRunsItsLinesInOrder) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  const std::string hello = "Hello\r\n\x1A";
+  disk.Put("HELLO.TXT", {hello.begin(), hello.end()});
+  // LD DE,0109h; LD C,9; CALL 0005h; RET; "shown$"
+  disk.Put("SHOW.COM", {0x11, 0x09, 0x01, 0x0E, 0x09, 0xCD, 0x05, 0x00, 0xC9, 's', 'h', 'o', 'w', 'n', '$'});
+  InsertB();
+  SaveProgram({0xC3, 0x00, 0x00}, "BOOT.COM");
+  const auto script = StartBatch({"type b:hello.txt", "B:SHOW", "BOOT", "DIR B:SHOW.COM", "SAVE 1 B:AFTER.COM"});
+  ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("A>SAVE 1 B:AFTER.COM\nA>") && m.AtCcpPrompt(); }, 20 * kSecond))
+      << m.Screen();
+  EXPECT_EQ(RowsFrom("A>SCRIPT"),
+            (std::vector<std::string>{"A>SCRIPT", "A>type b:hello.txt", "Hello", "A>B:SHOW", "shown", "A>BOOT",
+                                      "A>DIR B:SHOW.COM", "B: SHOW     COM   2K", "A>SAVE 1 B:AFTER.COM", "A>"}));
+  ScriptResults(m, script);
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("DIR B:AFTER.COM"), (std::vector<std::string>{"B: AFTER    COM   2K"}));
+}
+
+// A key that waits when the CCP has echoed a batch line ends the batch: the line does not run and
+// $$$.SUB is deleted.
+TEST_F(Cpm, AKeyAtTheConsoleCheckEndsTheBatch) {
+  // LD B,0 / LD C,0 / DEC C / JR NZ,-3 / DJNZ -7 / RET: about 0.4 s without looking at the console
+  SaveProgram({0x06, 0x00, 0x0E, 0x00, 0x0D, 0x20, 0xFD, 0x10, 0xF9, 0xC9}, "SPIN.COM");
+  StartBatch({"SPIN", "SAVE 1 NOTRUN.COM", "SAVE 1 NOTRUN2.COM"});
+  ASSERT_TRUE(m.RunUntilScreenHas("A>SPIN\n")) << m.Screen();
+  m.Type("x");
+  ASSERT_TRUE(m.RunUntil([&] { return ScreenHas("A>SAVE 1 NOTRUN.COM\n") && m.AtCcpPrompt(); })) << m.Screen();
+  EXPECT_EQ(Reply("DIR NOTRUN*.COM"), (std::vector<std::string>{"NO FILE"}));
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+}
+
+// An empty $$$.SUB is deleted at the prompt, and nothing runs.
+TEST_F(Cpm, AnEmptyBatchIsDeleted) {
+  StartBatch({});
+  ASSERT_TRUE(m.RunUntilNewCcpPrompt(20 * kSecond)) << m.Screen();
+  EXPECT_EQ(RowsFrom("A>SCRIPT"), (std::vector<std::string>{"A>SCRIPT", "A>"}));
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+}
+
+// A batch longer than an extent: 260 lines, three extents in two directory entries of A: (two
+// extents an entry). Every line runs once and in order: LOG.COM appends its command tail to a log in
+// memory, and the lines at the extents' and the entries' edges name themselves.
+TEST_F(Cpm, ALongBatchRunsEveryLineOnceInOrder) {
+  // LD HL,(7FFEh) / EX DE,HL / LD HL,0080h / LD C,(HL) / LD B,0 / INC BC / LDIR / LD (7FFEh),DE / RET
+  SaveProgram(
+      {0x2A, 0xFE, 0x7F, 0xEB, 0x21, 0x80, 0x00, 0x4E, 0x06, 0x00, 0x03, 0xED, 0xB0, 0xED, 0x53, 0xFE, 0x7F, 0xC9},
+      "LOG.COM");
+  m.Poke(0x7FFE, {0x00, 0x80});
+  constexpr int kLines = 260;
+  const std::set<int> named = {1, 2, 3, 4, 5, 6, 131, 132, 133, 134, 259, 260};
+  std::vector<std::string> lines, expected;
+  for (int k = 1; k <= kLines; ++k) {
+    const std::string tag = named.count(k) ? std::to_string(k) : "-";
+    lines.push_back("LOG " + tag);
+    expected.push_back(" " + tag);
+  }
+  StartBatch(lines);
+  unsigned size = 0;
+  for (const auto& tail : expected) size += 1 + static_cast<unsigned>(tail.size());
+  // the log is watched, not the screen: reading the screen costs more than running the machine
+  ASSERT_TRUE(m.RunUntil([&] { return (m.Peek(0x7FFE) | m.Peek(0x7FFF) << 8) >= static_cast<int>(0x8000 + size); },
+                         300 * kSecond, kSecond / 10))
+      << m.Screen();
+  ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
+  std::vector<std::string> logged;
+  const unsigned end = m.Peek(0x7FFE) | m.Peek(0x7FFF) << 8;
+  for (unsigned at = 0x8000; at < end && logged.size() <= kLines;) {
+    const unsigned n = m.Peek(static_cast<uint16_t>(at));
+    std::string tail;
+    for (unsigned i = 1; i <= n; ++i) tail += static_cast<char>(m.Peek(static_cast<uint16_t>(at + i)));
+    logged.push_back(tail);
+    at += n + 1;
+  }
+  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(Reply("DIR $$$.SUB"), (std::vector<std::string>{"NO FILE"}));
+}
+
+// DIR puts as many names on a row as the console's width holds, and no blank row between them even
+// when a row fills the width.
+TEST_F(Cpm, DirFillsTheConsoleWidth) {
+  if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools is not installed";
+  constexpr size_t kColumns = 80, kPerRow = (kColumns + 3) / 20;
+  std::vector<std::string> expected;
+  for (char name = 'A'; name <= 'I'; ++name) {
+    disk.Put(std::string(1, name) + ".TXT", std::vector<uint8_t>(10, 'x'));
+    const std::string entry = std::string(1, name) + "        TXT   2K";
+    if ((name - 'A') % kPerRow == 0) {
+      expected.push_back("B: " + entry);
+    } else {
+      expected.back() += " : " + entry;
+    }
+  }
+  InsertB();
+  EXPECT_EQ(Reply("DIR B:"), expected);
 }
 
 // A program starts with the stack that the remote debugger's smartload gives a .com file.

@@ -35,6 +35,11 @@ class CpmDisk {
     testsupport::WriteFile(Path(), std::vector<uint8_t>(kImageSize, 0xE5));
   }
 
+  // A copy of the image at `image`.
+  explicit CpmDisk(const std::string& image) : CpmDisk() {
+    std::filesystem::copy_file(image, Path(), std::filesystem::copy_options::overwrite_existing);
+  }
+
   std::string Path() const { return dir.file("disk.img"); }
 
   // Puts a host file with these bytes on the disk as NAME.TYP of the user.

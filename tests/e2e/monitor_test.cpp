@@ -39,7 +39,7 @@ class Monitor : public ::testing::Test {
 TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
   const auto rows = m.Rows();
   EXPECT_EQ(rows[0], kBanner);
-  EXPECT_EQ(rows[1], "RAM 0100h-BAFFh for programs, BDOS at 0005h. H for help.");
+  EXPECT_EQ(rows[1], "RAM 0100h-BBFFh for programs, BDOS at 0005h. H for help.");
   EXPECT_EQ(rows[2], "Toolbar 1 or 2 or command L load a program, G 100 runs it.");
   EXPECT_EQ(rows[3], ">");
   for (size_t r = 4; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r;
@@ -52,7 +52,7 @@ TEST_F(Monitor, StartsWithBannerAndPromptOnAClearedScreen) {
   EXPECT_FALSE(c.VideoRegisters().colorMode);
   EXPECT_EQ(m.Peek(0x0000), 0xC3);
   EXPECT_EQ(m.Peek(0x0005), 0xC3);
-  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBB00);
+  EXPECT_EQ(m.Peek(0x0006) | m.Peek(0x0007) << 8, 0xBC00);
   EXPECT_TRUE(c.Pit().Started(0));
   EXPECT_TRUE(c.Pit().Started(1));
 }
@@ -147,8 +147,8 @@ TEST_F(Monitor, ErrorsAreReportedAndChangeNothing) {
       {"M", "?Usage: M addr"},
       {"F 100 10", "?Usage: F addr len byte"},
       {"F 100 10 123", "?The fill value must be one byte"},
-      {"F BA00 101 0", "?Only 0000h-BAFFh can be filled (work area and ROM above)"},
-      {"F FFFF 2 0", "?Only 0000h-BAFFh can be filled (work area and ROM above)"},
+      {"F BB00 101 0", "?Only 0000h-BBFFh can be filled (work area and ROM above)"},
+      {"F FFFF 2 0", "?Only 0000h-BBFFh can be filled (work area and ROM above)"},
       {"G", "?Usage: G addr"},
       {"R 1", "?Usage: R"},
   };
@@ -157,7 +157,7 @@ TEST_F(Monitor, ErrorsAreReportedAndChangeNothing) {
     ASSERT_EQ(reply.size(), 1u) << c.line << "\n" << m.Screen();
     EXPECT_EQ(reply[0], c.reply) << c.line;
   }
-  EXPECT_EQ(m.Peek(0xBB00), 0xC3);  // the refused fill left the work area alone
+  EXPECT_EQ(m.Peek(0xBC00), 0xC3);  // the refused fill left the work area alone
 }
 
 TEST_F(Monitor, RegistersAtEntry) {

@@ -81,7 +81,7 @@ TEST_F(Programs, HexLoaderReportsBadRecordsByNumber) {
       {":0102000011EC\n:0102010022DB\n:00000001FF\n", "?Checksum error in record 2", 0x11},
       {":01020000xx00\n", "?Bad hex digit in record 1", 0x3F},
       {"garbage\n", "?Record does not start with ':' in record 1", 0x3F},
-      {":01BB0000AA9A\n", "?Data outside 0000h-BAFFh in record 1", 0x3F},
+      {":01BC0000AA99\n", "?Data outside 0000h-BBFFh in record 1", 0x3F},
       {":020000040001F9\n", "?Address above 64K in record 1", 0x3F},
       {":0102000006F7\n:00000007F9\n", "?Unknown record type in record 2", 0x06},
   };
@@ -91,7 +91,7 @@ TEST_F(Programs, HexLoaderReportsBadRecordsByNumber) {
     m.Command("L");
     EXPECT_TRUE(ScreenHas(c.message)) << c.text << "\n" << m.Screen();
     EXPECT_EQ(m.Peek(0x0200), c.at0200) << c.text;
-    EXPECT_EQ(m.Peek(0xBB00), 0xC3) << "the work area was left alone";
+    EXPECT_EQ(m.Peek(0xBC00), 0xC3) << "the work area was left alone";
     m.C().Usart().Reset();  // drop what the failed load left queued
     m.Command("\x0C");      // clear the screen for the next case
   }

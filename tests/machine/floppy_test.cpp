@@ -108,23 +108,29 @@ TEST_F(ImageTest, MissingFileGivesOpenErrorAndKeepsDisk) {
   EXPECT_THAT(Flatten(Fdc().Sectors(1)), Each(0xE5));
 }
 
-TEST_F(ImageTest, ShortImageLoadsWhatItHasThenEndOfFile) {
+// The reader fills the records the image covers and says where it ended; the drive takes nothing of a
+// load that fails, so a short image leaves the drive's disk as it was.
+TEST_F(ImageTest, ShortImageFillsWhatItCoversThenEndsAndTheDriveKeepsItsDisk) {
   const std::vector<uint8_t> image = Pattern(1000, 2);
   WriteFile(floppyB, image);
+  const std::string ended = floppyB + ": too short for a disk image (1000 of 737280 bytes)";
+  Disk d = Fdc().Sectors(0);
   testsupport::LogCapture log;
-  common::Error err = machine->LoadFloppy(0);
+  common::Error err = loadFloppy(d, floppyB);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.message(), "EOF");
+  EXPECT_EQ(err.message(), ended);
   EXPECT_THAT(
       log.Messages(),
       ElementsAre("D: Load Floppy content from file " + floppyB + ".", "E: Load floppy error, sector size: 488 <> 512",
-                  "E: Load floppy error, sector size: 0 <> 512", "E: Load floppy content failed:EOF"));
-  const Disk& d = Fdc().Sectors(0);
+                  "E: Load floppy error, sector size: 0 <> 512", "E: Load floppy content failed:" + ended));
   EXPECT_EQ(d[0], std::vector<uint8_t>(image.begin(), image.begin() + 512));
   EXPECT_EQ(std::vector<uint8_t>(d[1].begin(), d[1].begin() + 488),
             std::vector<uint8_t>(image.begin() + 512, image.end()));
   EXPECT_THAT(std::vector<uint8_t>(d[1].begin() + 488, d[1].end()), Each(0xE5));
   EXPECT_THAT(d[2], Each(0xE5));
+
+  EXPECT_EQ(machine->LoadFloppy(0).message(), ended);
+  for (const auto& sector : Fdc().Sectors(0)) EXPECT_THAT(sector, Each(0xE5));
 }
 
 TEST_F(ImageTest, LongImageIgnoresExtraBytes) {

@@ -190,13 +190,12 @@ TEST_F(LockTest, InsertSaveAsAndNewBlankMoveTheDrivesFile) {
                 ::testing::ElementsAre("D: Load Floppy content from file " + bad + ".", "E: " + err.message()));
   }
 
-  // A short image loads what it holds, as the toolbar's load does, and becomes the drive's file.
+  // Nor does a short image: half a new image over the old disk, under the new name, would be neither.
   WriteFile(dir.file("short.img"), std::vector<uint8_t>(1000, 0x22));
-  EXPECT_EQ(machine.InsertFloppy(1, dir.file("short.img")).message(), "EOF");
-  EXPECT_EQ(machine.Drive(1).file, dir.file("short.img"));
-  EXPECT_EQ(sectors(1)[0], std::vector<uint8_t>(512, 0x22));
-  EXPECT_EQ(sectors(1)[1][487], 0x22);
-  EXPECT_EQ(sectors(1)[1][488], 0x6B);  // beyond the end of the file the old bytes stay
+  EXPECT_EQ(machine.InsertFloppy(1, dir.file("short.img")).message(),
+            dir.file("short.img") + ": too short for a disk image (1000 of 737280 bytes)");
+  EXPECT_EQ(machine.Drive(1).file, other);
+  EXPECT_EQ(sectors(1)[1][0], 0x6B);
 
   // A new blank disk: the file holds 737,280 bytes of E5h and is in the drive.
   ASSERT_FALSE(machine.NewBlankFloppy(0, dir.file("blank.img")));

@@ -138,20 +138,20 @@ TEST_F(BadFiles, EveryReaderRefusesWhatItCannotUseAtOnceAndChangesNothing) {
       {"fifo", refused},
       {"/dev/zero", refused},
       {"empty",
-       {"ok", "ROM image {p} holds 0 bytes, at least 8192 are needed", "EOF",
+       {"ok", "ROM image {p} holds 0 bytes, at least 8192 are needed", "{p}: empty file",
         "Error load snapshot: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
         "parsing value - unexpected end of input; expected '[', '{', or a literal",
         "ok"}},
-      // A short image fills what it covers (the floppy rule); one byte is a whole program for load-binary.
+      // A floppy image shorter than the disk changes nothing; one byte is a whole program for load-binary.
       {"one",
        {"Config file error: line 1, column 1: cannot decode \"A\" as the configuration",
-        "ROM image {p} holds 1 bytes, at least 8192 are needed", "EOF (changed)",
+        "ROM image {p} holds 1 bytes, at least 8192 are needed", "{p}: too short for a disk image (1 of 737280 bytes)",
         "Error load snapshot: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
         "parsing value - invalid literal; last read: 'A'",
         "ok (changed)"}},
-      // Only the first 8 KB of a ROM image and the first 720 KB of a floppy image are read.
+      // Only the first 8 KB of a ROM image are read; a floppy image larger than any disk is none.
       {"large",
-       {"Can not open config file: {p}: larger than 1048576 bytes", "ok", "ok (changed)",
+       {"Can not open config file: {p}: larger than 1048576 bytes", "ok", "{p}: larger than 1474560 bytes",
         "Error load snapshot: {p}: larger than 4194304 bytes",
         "ERROR loading file / E: Error reading file: {p}: larger than 65536 bytes"}},
   };
@@ -164,6 +164,55 @@ TEST_F(BadFiles, EveryReaderRefusesWhatItCannotUseAtOnceAndChangesNothing) {
       EXPECT_EQ(consumers[k](path), want) << row.path << ", consumer " << k;
     }
   }
+}
+
+// Every save onto a link that points to no file, or onto a loop of links, is refused with its reason
+// and leaves the link as it was; no file appears anywhere.
+TEST_F(BadFiles, EverySaveRefusesDanglingLinksAndLoops) {
+  fs::create_symlink(dir.path() / "nowhere.img", dir.path() / "dangling");
+  fs::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
+  fs::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
+  // Each saver gives its error text, or "ok".
+  using Saver = std::function<std::string(const std::string& path)>;
+  const std::pair<const char*, Saver> savers[] = {
+      {"floppy save as",
+       [](const std::string& p) {
+         Rig rig("");
+         return Result(rig.machine->SaveFloppyAs(0, p), false);
+       }},
+      {"floppy save",
+       [](const std::string& p) {
+         Rig rig(p);
+         return Result(rig.machine->SaveFloppy(0), false);
+       }},
+      {"new blank disk",
+       [](const std::string& p) {
+         Rig rig("");
+         return Result(rig.machine->NewBlankFloppy(0, p), false);
+       }},
+      {"snapshot-save", [](const std::string& p) { return Rig("").Command("snapshot-save " + p); }},
+  };
+  const std::pair<const char*, std::string> links[] = {
+      {"dangling", "{p}: the link points to no file"},
+      {"loop-a", "open {p}: Too many levels of symbolic links"},
+  };
+  for (const auto& [name, saver] : savers) {
+    for (const auto& [link, error] : links) {
+      const std::string path = dir.file(link);
+      const fs::path pointsTo = fs::read_symlink(path);
+      testsupport::LogCapture quiet;
+      std::string want = std::string(name) == std::string("snapshot-save") ? "Error saving snapshot: " + error : error;
+      for (size_t at; (at = want.find("{p}")) != std::string::npos;) want.replace(at, 3, path);
+      EXPECT_EQ(saver(path), want) << name << " onto " << link;
+      EXPECT_TRUE(fs::is_symlink(path)) << name << " onto " << link;
+      EXPECT_EQ(fs::read_symlink(path), pointsTo);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere.img"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("dir", "link-to-dir", "fifo", "empty", "one", "large", "dangling",
+                                                     "loop-a", "loop-b"));
 }
 
 // A refused file, on loading or on saving, leaves the connection as it was: the next command is served.

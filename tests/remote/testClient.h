@@ -1,8 +1,11 @@
 #pragma once
-// A blocking loopback client for the remote-debugger tests and the load benchmark. Every read waits at
-// most 10 s, so a missing reply fails a test instead of hanging it.
+// A blocking loopback client for the remote-debugger tests and the load benchmark. Every read has a short
+// deadline: a reply that never completes (a changed prompt, a lost notice) fails the running test with the
+// bytes that did arrive, and the client's later reads then give up at once, so a broken exchange costs one
+// deadline instead of one per remaining read.
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -15,6 +18,9 @@
 #include <string_view>
 
 namespace zrcptest {
+
+// Ample for a loopback reply even in a sanitizer build on a busy machine.
+inline constexpr std::chrono::milliseconds kReadDeadline{3000};
 
 class Client {
  public:
@@ -54,8 +60,9 @@ class Client {
   }
 
   // Everything up to and including the first occurrence of `marker`; what came after stays for the next
-  // read. Gives what arrived so far (without the marker) when the wait runs out or the server closes.
-  std::string ReadUntil(std::string_view marker, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  // read. When the wait runs out or the server closes first, the test fails and this gives what arrived
+  // so far (without the marker).
+  std::string ReadUntil(std::string_view marker, std::chrono::milliseconds timeout = kReadDeadline) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
       size_t pos = pending.find(marker);
@@ -65,7 +72,12 @@ class Client {
         return out;
       }
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !fill(static_cast<int>(left.count()))) {
+      // Once stalled, take only what is already there.
+      const bool more = timedOut ? fill(0) : left.count() > 0 && fill(static_cast<int>(left.count()));
+      if (!more) {
+        ADD_FAILURE() << (timedOut ? "an earlier read of this client failed; " : "") << "no reply ending in \""
+                      << Escaped(marker) << "\" within " << timeout.count() << " ms; what arrived: \""
+                      << Escaped(pending) << "\"";
         timedOut = true;
         return std::exchange(pending, {});
       }
@@ -79,7 +91,7 @@ class Client {
   }
 
   // True when the server has closed the connection (after the bytes still pending are read).
-  bool ClosedByServer(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  bool ClosedByServer(std::chrono::milliseconds timeout = kReadDeadline) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -100,6 +112,30 @@ class Client {
   }
 
   bool TimedOut() const { return timedOut; }
+
+  // Control characters shown as escapes, so that a failure message shows prompts and line ends.
+  static std::string Escaped(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (ch == '\n') {
+        out += "\\n";
+      } else if (ch == '\r') {
+        out += "\\r";
+      } else if (ch == '"' || ch == '\\') {
+        out += '\\';
+        out += ch;
+      } else if (u < 0x20 || u >= 0x7F) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += kHex[u >> 4];
+        out += kHex[u & 15];
+      } else {
+        out += ch;
+      }
+    }
+    return out;
+  }
 
  private:
   bool fill(int timeoutMs) {

@@ -219,4 +219,29 @@ TEST(Resources, HexWriterSplitsRecordsAt32Bytes) {
   std::filesystem::remove_all(dir);
 }
 
+// The run folder's utilities disk follows each new build of it, but a copy its user saved onto stays.
+TEST(UtilitiesDisk, TheRunFolderCopyIsReplacedOnlyWhileNobodyChangedIt) {
+  testsupport::TempDir dir;
+  const auto image = dir.file("new.img"), run = dir.file("run.img"), stamp = dir.file("stamp");
+  const auto copy = [&] {
+    const std::string cmd = std::string(TARVEL_CMAKE) + " -DIMAGE=" + image + " -DRUN=" + run + " -DSTAMP=" + stamp +
+                            " -P " TARVEL_SOURCE_DIR "/rom/utils/runcopy.cmake >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  };
+  testsupport::WriteFile(image, std::string("first build"));
+  copy();  // none yet
+  EXPECT_EQ(ReadFile<std::string>(run), "first build");
+  testsupport::WriteFile(image, std::string("second build"));
+  copy();  // the copy is the last build's
+  EXPECT_EQ(ReadFile<std::string>(run), "second build");
+  testsupport::WriteFile(run, std::string("saved by the user"));
+  testsupport::WriteFile(image, std::string("third build"));
+  copy();
+  copy();
+  EXPECT_EQ(ReadFile<std::string>(run), "saved by the user");
+  std::filesystem::remove(run);
+  copy();
+  EXPECT_EQ(ReadFile<std::string>(run), "third build");
+}
+
 }  // namespace

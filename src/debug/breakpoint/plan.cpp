@@ -1,6 +1,7 @@
 #include "debug/breakpoint/plan.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace debug::breakpoint {
 
@@ -64,6 +65,132 @@ void BreakpointPlan::Build(const Table& table) {
     plan.push_back(p);
   }
   buildTests();
+  buildGuards(table);
+}
+
+namespace {
+
+// The fewest of a truth table's probes that must not all fail for it to hold: bit i of the result
+// stands for probe i. Empty for a table that never holds; nothing when it holds with every probe
+// failing, so that no probe can rule it out.
+std::optional<uint32_t> guardProbes(uint64_t table, int count) {
+  const uint32_t combos = uint32_t{1} << count;
+  std::optional<uint32_t> best;
+  for (uint32_t s = 0; s < combos; ++s) {
+    if (best && __builtin_popcount(s) >= __builtin_popcount(*best)) continue;
+    bool rulesOut = true;
+    for (uint32_t x = 0; x < combos && rulesOut; ++x) rulesOut = (x & s) != 0 || !((table >> x) & 1);
+    if (rulesOut) best = s;
+  }
+  return best;
+}
+
+}  // namespace
+
+void BreakpointPlan::buildGuards(const Table& table) {
+  guardByteOffs.clear();
+  guardBytes.clear();
+  guardWordOffs.clear();
+  guardWords.clear();
+  guarded = false;
+  guardNeeds = 0;
+  fixedShape = kNoFixedShape;
+  // The probes of every enabled breakpoint that rule it out, with the register slots they read.
+  std::vector<condexpr::FlatCode::Probe> guards;
+  uint32_t needs = 0;
+  for (const auto& [number, bp] : table) {
+    if (!bp.Enabled()) continue;
+    if (bp.Type() == BreakpointType::PC || bp.Type() == BreakpointType::SP) {
+      const bool pc = bp.Type() == BreakpointType::PC;
+      const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
+      guards.push_back(
+          registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe, bp.Addr()));
+      needs |= uint32_t{1} << slot;
+      continue;
+    }
+    const condexpr::FlatCode* flat = bp.Flat();
+    if (flat == nullptr || !flat->Tabled()) return;
+    const auto& probes = flat->Probes();
+    const std::optional<uint32_t> s = guardProbes(flat->Table(), static_cast<int>(probes.size()));
+    if (!s) return;
+    for (size_t i = 0; i < probes.size(); ++i) {
+      if ((*s >> i) & 1) guards.push_back(probes[i]);
+    }
+  }
+  // Only the registers the guard probes read: for "A=5 AND NOT ZF" A, without the packed flags.
+  for (const condexpr::FlatCode::Probe& p : guards) {
+    for (uint8_t slot = 0; slot < condexpr::kPeek; ++slot) {
+      const condexpr::SlotInfo info = condexpr::SlotInfoOf(slot);
+      const bool word = info.shape == condexpr::SlotShape::Word;
+      const bool pair = info.shape == condexpr::SlotShape::Pair;
+      auto covers = [&](uint8_t off) {
+        return off == info.off || (word && off == info.off + 1) || (pair && off == info.off2);
+      };
+      if (info.shape != condexpr::SlotShape::None && (covers(p.lo) || (p.hiMask != 0 && covers(p.hi))))
+        needs |= uint32_t{1} << slot;
+    }
+  }
+  // Each guard probe over every value of the register it reads, on a context holding only that value.
+  std::array<uint8_t, 256> scratch{};
+  for (const condexpr::FlatCode::Probe& p : guards) {
+    if (p.hi != p.lo + 1 && p.hiMask == 0) {
+      auto at = std::find(guardByteOffs.begin(), guardByteOffs.end(), p.lo);
+      const size_t n = static_cast<size_t>(at - guardByteOffs.begin());
+      if (at == guardByteOffs.end()) {
+        guardByteOffs.push_back(p.lo);
+        guardBytes.resize(guardBytes.size() + 256, 0);
+      }
+      for (uint32_t v = 0; v < 256; ++v) {
+        scratch[p.lo] = static_cast<uint8_t>(v);
+        guardBytes[n * 256 + v] |= static_cast<uint8_t>(p.Holds(scratch.data()));
+      }
+      continue;
+    }
+    const std::pair<uint8_t, uint8_t> offs{p.lo, p.hi};
+    auto at = std::find(guardWordOffs.begin(), guardWordOffs.end(), offs);
+    const size_t n = static_cast<size_t>(at - guardWordOffs.begin());
+    if (at == guardWordOffs.end()) {
+      guardWordOffs.push_back(offs);
+      guardWords.resize(guardWords.size() + 1024, 0);
+    }
+    uint64_t* bits = guardWords.data() + n * 1024;
+    if (p.hi == p.lo + 1 || (p.hiMask == 0xFF && p.valueMask == 0xFFFF)) {
+      // The value is the key: the probe holds on up to three runs of it (below, at and above k).
+      auto fill = [bits](uint64_t from, uint64_t to) {  // [from, to)
+        to = std::min<uint64_t>(to, 0x10000);
+        for (uint64_t v = from; v < to;) {
+          const uint64_t upto = std::min<uint64_t>(to, (v | 63) + 1);
+          const uint64_t width = upto - v;
+          bits[v >> 6] |= (width == 64 ? ~uint64_t{0} : ((uint64_t{1} << width) - 1)) << (v & 63);
+          v = upto;
+        }
+      };
+      if (p.outcomes & 1) fill(0, p.k);
+      if (p.outcomes & 2) fill(p.k, p.k + 1);
+      if (p.outcomes & 4) fill(p.k + 1, 0x10000);
+    } else {
+      for (uint32_t v = 0; v < 0x10000; ++v) {
+        scratch[p.lo] = static_cast<uint8_t>(v);
+        scratch[p.hi] = static_cast<uint8_t>(v >> 8);
+        bits[v >> 6] |= uint64_t{p.Holds(scratch.data())} << (v & 63);
+      }
+    }
+  }
+  guardNeeds = needs;
+  guarded = true;
+  if (guardByteOffs.size() <= kFixedGuards && guardWordOffs.size() <= kFixedGuards) {
+    fixedShape = static_cast<uint8_t>(guardByteOffs.size() * (kFixedGuards + 1) + guardWordOffs.size());
+    static const std::vector<uint64_t> kNoWords(1024, 0);
+    static const std::array<uint8_t, 256> kNoBytes{};
+    for (size_t i = 0; i < kFixedGuards; ++i) {
+      const bool byte = i < guardByteOffs.size(), word = i < guardWordOffs.size();
+      fixedByteTables[i] = byte ? guardBytes.data() + i * 256 : kNoBytes.data();
+      fixedByteOffs[i] = byte ? guardByteOffs[i] : 0;
+      fixedWordTables[i] = word ? guardWords.data() + i * 1024 : kNoWords.data();
+      fixedWordLo[i] = word ? guardWordOffs[i].first : 0;
+      fixedWordHi[i] = word ? guardWordOffs[i].second : 0;
+    }
+  }
 }
 
 void BreakpointPlan::buildTests() {

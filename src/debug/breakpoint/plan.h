@@ -16,6 +16,11 @@
 //   probes of every enabled breakpoint (a PC or SP breakpoint is one probe) so that each is computed once
 //   a step and, when every enabled breakpoint is tabled, folds their tables into one that says whether
 //   any may hold: then the common step, where none does, is one lookup.
+// - the guards (here): each tabled breakpoint cannot hold while all of a few of its probes fail (for
+//   "A=5 AND NOT ZF" the probe A=5, for "B=1 OR CF" both of its probes). Over every enabled breakpoint
+//   those probes become one table per register they read, saying for each value of the register whether
+//   some guard probe holds, so a step where none does is ruled out with one lookup per register however
+//   many breakpoints there are. They serve when the folded table above cannot (too many probes).
 // The probes only ever rule breakpoints out. A breakpoint whose table says it holds is confirmed through
 // Hit, which also writes the hit's log line, and a context that lacks a register the probes read is not
 // given to the plan at all: every breakpoint then answers through Hit.
@@ -57,6 +62,15 @@ class BreakpointPlan {
     for (size_t i = 0; i < byteRegs.size(); ++i) bits |= byteTables[i * 256 + b[byteRegs[i]]];
     return (anyTable[bits >> 6] >> (bits & 63)) & 1;
   }
+
+  // True when every enabled breakpoint has guard probes, so that GuardsMayHold can rule them all out,
+  // for any number of breakpoints.
+  bool GuardsDecide() const { return guarded; }
+  // The register slots the guard probes read.
+  uint32_t GuardNeeds() const { return guardNeeds; }
+  // With GuardsDecide, on a context holding the GuardNeeds registers: false when no enabled breakpoint
+  // holds; true when one may (it need not: FirstStop then decides, on a full context).
+  bool GuardsMayHold(const Context& ctx) const { return guardsHold(ctx.bytes()); }
 
   // Walks the enabled breakpoints of table, the one the plan was built from, in ascending number, and
   // gives the first that holds for ctx and for which stops(breakpoint) is true, or nullptr. stops sees
@@ -123,6 +137,69 @@ class BreakpointPlan {
   std::vector<uint8_t> byteRegs;
   std::vector<uint16_t> byteTables;
   uint64_t wordPairInvert = 0;
+
+  // With every enabled breakpoint guarded (and the folded table out of reach): for each register the
+  // guard probes read, a bit for each of its values, set where some guard probe holds. A byte register
+  // is keyed by its byte; a word or a pair by b[lo] | b[hi] << 8.
+  // Byte registers: guardByteOffs[i] and its 256 entries at guardBytes[i * 256], each 0 or 1. Words and
+  // pairs: guardWordOffs[i] (lo, hi) and its 65,536 bits at guardWords[i * 1024].
+  bool guarded = false;
+  uint32_t guardNeeds = 0;
+  std::vector<uint8_t> guardByteOffs, guardBytes;
+  std::vector<std::pair<uint8_t, uint8_t>> guardWordOffs;
+  std::vector<uint64_t> guardWords;
+  void buildGuards(const Table& table);
+  // Up to kFixedGuards byte registers and as many words or pairs are looked up in straight-line code,
+  // one instantiation for each count of each (a loop's branches between two instructions would cost the
+  // core's dispatch more than the lookups themselves); fixedShape picks it, or is kNoFixedShape.
+  static constexpr size_t kFixedGuards = 4;
+  static constexpr uint8_t kNoFixedShape = 0xFF;
+  uint8_t fixedShape = kNoFixedShape;
+  std::array<const uint8_t*, kFixedGuards> fixedByteTables{};
+  std::array<uint8_t, kFixedGuards> fixedByteOffs{};
+  std::array<const uint64_t*, kFixedGuards> fixedWordTables{};
+  std::array<uint8_t, kFixedGuards> fixedWordLo{}, fixedWordHi{};
+  template <size_t Bytes, size_t Words>
+  bool fixedHold(const uint8_t* b) const {
+    uint32_t any = 0;
+    for (size_t i = 0; i < Bytes; ++i) any |= fixedByteTables[i][b[fixedByteOffs[i]]];
+    for (size_t i = 0; i < Words; ++i) {
+      const uint32_t v = b[fixedWordLo[i]] | b[fixedWordHi[i]] << 8;
+      any |= static_cast<uint32_t>(fixedWordTables[i][v >> 6] >> (v & 63)) & 1;
+    }
+    return any != 0;
+  }
+  bool guardsHold(const uint8_t* b) const {
+    static_assert(kFixedGuards == 4, "the cases below");
+    switch (fixedShape) {
+#define TARVEL_GUARD_CASES(n)                  \
+  case (n)*5 + 0: return fixedHold<(n), 0>(b); \
+  case (n)*5 + 1: return fixedHold<(n), 1>(b); \
+  case (n)*5 + 2: return fixedHold<(n), 2>(b); \
+  case (n)*5 + 3: return fixedHold<(n), 3>(b); \
+  case (n)*5 + 4: return fixedHold<(n), 4>(b);
+      TARVEL_GUARD_CASES(0)
+      TARVEL_GUARD_CASES(1)
+      TARVEL_GUARD_CASES(2)
+      TARVEL_GUARD_CASES(3)
+      TARVEL_GUARD_CASES(4)
+#undef TARVEL_GUARD_CASES
+      default: break;
+    }
+    uint32_t any = 0;
+    const uint8_t* bytes = guardBytes.data();
+    for (const uint8_t off : guardByteOffs) {
+      any |= bytes[b[off]];
+      bytes += 256;
+    }
+    const uint64_t* words = guardWords.data();
+    for (const auto& [lo, hi] : guardWordOffs) {
+      const uint32_t v = b[lo] | b[hi] << 8;
+      any |= static_cast<uint32_t>(words[v >> 6] >> (v & 63)) & 1;
+      words += 1024;
+    }
+    return any != 0;
+  }
 
   uint64_t probeBits(const uint8_t* b) const {
     uint64_t bits = 0;

@@ -111,6 +111,14 @@ class Z80T {
   void GenNMI();
   void DebugOutput();
 
+  // The memory-access log costs every data access a search, and only memory breakpoints read it: whoever
+  // has none switches it off (it is on from construction). Off, the log stays empty.
+  void SetMemAccessLog(bool on) {
+    logAccesses = on;
+    memAccess.clear();
+  }
+  bool MemAccessLogOn() const { return logAccesses; }
+
   // The kind of each word the core pushed, by the address of its low byte; Default where it pushed none
   // since the last reset or ClearPushKinds. Recording costs one byte store per push, so it is always on.
   PushKind PushKindAt(uint16_t addr) const { return pushKinds[addr]; }
@@ -134,12 +142,21 @@ class Z80T {
   void setHL(uint16_t v) { h = static_cast<uint8_t>(v >> 8), l = static_cast<uint8_t>(v); }
   uint8_t getF() const;
   void setF(uint8_t f);
-  // Every instruction fetch: inlined whatever the compiler's budget for the file holding the core.
-  [[gnu::always_inline]] void incR() { r = static_cast<uint8_t>((r & 0x80) | ((r + 1) & 0x7F)); }
-  // The step's one test covers both the HALT state and coverage marking.
+  // Only R's low 7 bits count: the counter runs freely and bit 7 is kept apart. Every instruction fetch:
+  // inlined whatever the compiler's budget for the file holding the core.
+  [[gnu::always_inline]] void incR() { ++r; }
+  uint8_t getR() const { return static_cast<uint8_t>(r7 | (r & 0x7F)); }
+  void setR(uint8_t v) { r = v, r7 = v & 0x80; }
+  // Two bits tell the step everything out of the ordinary: before the instruction, HALT or coverage
+  // marking; after it, a pending EI or an interrupt request. Whatever changes one of them calls this.
+  static constexpr uint8_t kBeforeStep = 1, kAfterStep = 2;
+  void updateAttention() {
+    attention = static_cast<uint8_t>((isHalted || coverage != nullptr ? kBeforeStep : 0) |
+                                     (iffDelay != 0 || intPending || nmiPending ? kAfterStep : 0));
+  }
   void setHalted(bool halted) {
     isHalted = halted;
-    unusualStep = halted || coverage != nullptr;
+    updateAttention();
   }
 
   template <int I>
@@ -160,6 +177,7 @@ class Z80T {
   // --- bus and control transfer ---
   uint8_t nextB();
   uint16_t nextW();
+  void logAccess(uint16_t addr, uint8_t kind);
   uint8_t rb(uint16_t addr);
   void wb(uint16_t addr, uint8_t val);
   uint16_t rw(uint16_t addr);
@@ -220,6 +238,7 @@ class Z80T {
   void outd();
 
   // --- pages ---
+  void dispatch(uint8_t op);
   void execOpcode(uint8_t op);
   void execOpcodeCB(uint8_t op);
   void execOpcodeDDFD(uint8_t op, uint16_t& iz);
@@ -239,7 +258,7 @@ class Z80T {
   void interrupts();
   void acceptInterrupt();  // an NMI, or an INT with interrupts enabled
   void leaveHalt();
-  void unusualInstruction();  // halted, or with coverage on
+  void unusualStep();  // the step when attention is set
 
   // A run of DD/FD prefixes is one instruction, but a program of nothing but prefixes would then never
   // end its step; past this many in a row the step ends and the chain goes on in the next one.
@@ -251,17 +270,19 @@ class Z80T {
   uint8_t a = 0xFF, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
   uint8_t aAlt = 0, bAlt = 0, cAlt = 0, dAlt = 0, eAlt = 0, hAlt = 0, lAlt = 0;
   uint8_t fAlt = 0;
-  uint8_t i = 0, r = 0;
+  uint8_t i = 0;
+  uint8_t r = 0, r7 = 0;  // R is r7's bit 7 over r's low 7 bits
   bool sf = true, zf = true, yf = true, hf = true, xf = true, pf = true, nf = true, cf = true;
   uint8_t iffDelay = 0;
   uint8_t interruptMode = 0;
   uint8_t intData = 0;
   bool iff1 = false, iff2 = false;
-  bool isHalted = false;     // written through setHalted
-  bool unusualStep = false;  // halted, or marking coverage
+  bool isHalted = false;  // written through setHalted
+  uint8_t attention = 0;  // kBeforeStep and kAfterStep, kept by updateAttention
   bool intPending = false;
   bool nmiPending = false;
-  int prefixChain = 0;
+  bool logAccesses = true;
+  int prefixChain = 0;  // the DD/FD prefixes in a row so far in this step
   Bus& bus;
   MemAccessLog memAccess;
   std::unique_ptr<uint8_t[]> coverage;  // one byte per address; null while coverage is off

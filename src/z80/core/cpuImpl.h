@@ -42,11 +42,12 @@ void Z80T<Bus>::Reset() {
   setF(0xFF);
   b = c = d = e = h = l = 0;
   aAlt = bAlt = cAlt = dAlt = eAlt = hAlt = lAlt = fAlt = 0;
-  i = r = 0;
+  i = 0;
+  setR(0);
   iffDelay = interruptMode = intData = 0;
   iff1 = iff2 = false;
-  setHalted(false);
   intPending = nmiPending = false;
+  setHalted(false);
   ClearPushKinds();
 }
 
@@ -65,31 +66,33 @@ void Z80T<Bus>::ClearCoverage() {
   if (coverage) std::fill_n(coverage.get(), 0x10000, uint8_t{0});
 }
 
-// Inline, so that a caller outside the file that instantiates the core (the debugger's step hook) gets
-// the step inlined too.
+// Always inline, dispatch and all, so that each caller's loop (the computer's step, the debugger's step
+// hook, a benchmark's) holds the step itself and does not pay a call's saved registers for it.
 template <class Bus>
-inline RunResult Z80T<Bus>::RunInstruction() {
+TARVEL_Z80_INLINE RunResult Z80T<Bus>::RunInstruction() {
   memAccess.clear();
-  prefixChain = 0;
   const uint32_t start = cycleCount;
-  if (unusualStep) [[unlikely]] {
-    unusualInstruction();
+  if (attention) [[unlikely]] {
+    unusualStep();
   } else {
-    execOpcode(bus.MemRead(pc++));
+    dispatch(bus.MemRead(pc++));
+    // The instruction itself may have asked for the interrupt logic: EI, HALT, a device's request.
+    if (attention) [[unlikely]]
+      interrupts();
   }
-  interrupts();
   return RunResult{cycleCount - start, &memAccess};
 }
 
 // Out of the step's way, so that the usual step stays small enough to inline into its callers.
 template <class Bus>
-__attribute__((noinline, cold)) void Z80T<Bus>::unusualInstruction() {
+__attribute__((noinline, cold)) void Z80T<Bus>::unusualStep() {
   if (isHalted) {
     step00<0x00>();  // the idle NOP: no fetch, PC stays on the HALT opcode
   } else {
-    coverage[pc] = 1;
-    execOpcode(bus.MemRead(pc++));
+    if (coverage) coverage[pc] = 1;
+    dispatch(bus.MemRead(pc++));
   }
+  if (attention & kAfterStep) interrupts();
 }
 
 // An interrupt that ends the HALT state returns to the instruction after the HALT, as the processor
@@ -102,14 +105,15 @@ void Z80T<Bus>::leaveHalt() {
   }
 }
 
+// Called after a step with attention set; what it finds nothing to do for costs only this call.
 template <class Bus>
 inline void Z80T<Bus>::interrupts() {
   if (iffDelay != 0) {
     if (iffDelay-- == 1) iff1 = iff2 = true;
-    return;
-  }
-  if (nmiPending || (intPending && iff1)) [[unlikely]]
+  } else if (nmiPending || (intPending && iff1)) {
     acceptInterrupt();
+  }
+  updateAttention();
 }
 
 // Out of the step's way, like unusualInstruction.
@@ -162,7 +166,7 @@ z80::CPU Z80T<Bus>::GetState() const {
   s.A = a, s.B = b, s.C = c, s.D = d, s.E = e, s.H = h, s.L = l;
   s.AAlt = aAlt, s.BAlt = bAlt, s.CAlt = cAlt, s.DAlt = dAlt, s.EAlt = eAlt, s.HAlt = hAlt, s.LAlt = lAlt;
   s.IX = ix, s.IY = iy;
-  s.I = i, s.R = r;
+  s.I = i, s.R = getR();
   s.SP = sp, s.PC = pc;
   s.Flags.SetFlags(getF());
   s.FlagsAlt.SetFlags(fAlt);
@@ -180,29 +184,32 @@ void Z80T<Bus>::SetState(const z80::CPU& s) {
   a = s.A, b = s.B, c = s.C, d = s.D, e = s.E, h = s.H, l = s.L;
   aAlt = s.AAlt, bAlt = s.BAlt, cAlt = s.CAlt, dAlt = s.DAlt, eAlt = s.EAlt, hAlt = s.HAlt, lAlt = s.LAlt;
   ix = s.IX, iy = s.IY;
-  i = s.I, r = s.R;
+  i = s.I;
+  setR(s.R);
   sp = s.SP, pc = s.PC;
   memPtr = s.MemPtr;
   setF(s.Flags.GetFlags());
   fAlt = s.FlagsAlt.GetFlags();
   interruptMode = s.IMode;
   iff1 = s.Iff1, iff2 = s.Iff2;
-  setHalted(s.Halted);
   intPending = s.InterruptOccurred;
   cycleCount = 0;
   nmiPending = false;
   intData = 0;
+  setHalted(s.Halted);
 }
 
 template <class Bus>
 void Z80T<Bus>::GenINT(uint8_t data) {
   intPending = true;
   intData = data;
+  updateAttention();
 }
 
 template <class Bus>
 void Z80T<Bus>::GenNMI() {
   nmiPending = true;
+  updateAttention();
 }
 
 template <class Bus>
@@ -210,7 +217,7 @@ void Z80T<Bus>::DebugOutput() {
   LOG_D(
       "PC: {:04X}, AF: {:04X}, BC: {:04X}, DE: {:04X}, HL: {:04X}, SP: {:04X}, IX: {:04X}, IY: {:04X}, "
       "I: {:02X}, R: {:02X}",
-      pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, r);
+      pc, a << 8 | getF(), BC(), DE(), HL(), sp, ix, iy, i, getR());
   const uint8_t m0 = rb(pc);
   const uint8_t m1 = rb(static_cast<uint16_t>(pc + 1));
   const uint8_t m2 = rb(static_cast<uint16_t>(pc + 2));
@@ -221,11 +228,16 @@ void Z80T<Bus>::DebugOutput() {
 // --- page dispatch ---
 
 template <class Bus>
-void Z80T<Bus>::execOpcode(uint8_t op) {
+TARVEL_Z80_INLINE void Z80T<Bus>::dispatch(uint8_t op) {
 #define TARVEL_Z80_CASE(n) \
   case (n): step00<(n)>(); break;
   switch (op) { TARVEL_Z80_X256(TARVEL_Z80_CASE) }
 #undef TARVEL_Z80_CASE
+}
+
+template <class Bus>
+void Z80T<Bus>::execOpcode(uint8_t op) {
+  dispatch(op);
 }
 
 template <class Bus>

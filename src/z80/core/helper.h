@@ -164,15 +164,23 @@ TARVEL_Z80_INLINE uint16_t Z80T<Bus>::nextW() {
   return static_cast<uint16_t>(hi << 8 | lo);
 }
 
+// Out of line: inlined, its search would take registers from every instruction that touches memory.
+template <class Bus>
+__attribute__((noinline)) void Z80T<Bus>::logAccess(uint16_t addr, uint8_t kind) {
+  memAccess.add(addr, kind);
+}
+
 template <class Bus>
 TARVEL_Z80_INLINE uint8_t Z80T<Bus>::rb(uint16_t addr) {
-  memAccess.add(addr, kAccessRead);
+  if (logAccesses) [[unlikely]]
+    logAccess(addr, kAccessRead);
   return bus.MemRead(addr);
 }
 
 template <class Bus>
 TARVEL_Z80_INLINE void Z80T<Bus>::wb(uint16_t addr, uint8_t val) {
-  memAccess.add(addr, kAccessWrite);
+  if (logAccesses) [[unlikely]]
+    logAccess(addr, kAccessWrite);
   bus.MemWrite(addr, val);
 }
 

@@ -186,6 +186,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::exec00() {
         iff1 = false, iff2 = false;
       } else {  // EI
         iffDelay = 1;
+        updateAttention();
       }
     } else if constexpr (z == 4) {
       condCall(cond<y>());

@@ -7,14 +7,19 @@
 
 namespace z80::core {
 
+// A later prefix in the chain comes back here through the page's own dispatch, so the count rises on the
+// way in and falls on the way out: it is zero again when the step ends, and the common step never
+// touches it.
 template <class Bus>
 void Z80T<Bus>::prefixDDFD(uint16_t& iz) {
-  if (++prefixChain > kMaxPrefixChain) {
+  if (prefixChain == kMaxPrefixChain) {
     // Spend this prefix as a no-operation and leave the rest of the chain to the next step.
     cycleCount += 4;
     return;
   }
+  ++prefixChain;
   execOpcodeDDFD(nextB(), iz);
+  --prefixChain;
 }
 
 template <class Bus>

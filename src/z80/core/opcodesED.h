@@ -48,7 +48,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
   } else if constexpr (Op == 0x47) {
     i = a;
   } else if constexpr (Op == 0x4F) {
-    r = a;
+    setR(a);
   } else if constexpr (Op == 0x57) {  // LD A,I
     a = i;
     setSZ(a);
@@ -56,7 +56,7 @@ TARVEL_Z80_INLINE void Z80T<Bus>::execED() {
     pf = iff2;
     updateXY(a);
   } else if constexpr (Op == 0x5F) {  // LD A,R; Y and X stay
-    a = r;
+    a = getR();
     setSZ(a);
     hf = false, nf = false;
     pf = iff2;

@@ -173,7 +173,36 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"ADD HL keeps S Z P", 0x00, 0xC4, 0x0001, 0, 0x0FFF, {0x09}, 1, 0x00, 0xD4},
         FlagCase{"ADC HL overflows to 8000h", 0x00, 0x01, 0x0000, 0, 0x7FFF, {0xED, 0x4A}, 1, 0x00, 0x94},
         FlagCase{"SBC HL of itself", 0x00, 0x00, 0, 0x1234, 0x1234, {0xED, 0x52}, 1, 0x00, 0x42},
-        FlagCase{"LD A,I shows IFF2 in P/V", 0x55, 0xFF, 0, 0, 0, {0xED, 0x57}, 1, 0x00, 0x41}),
+        FlagCase{"LD A,I shows IFF2 in P/V", 0x55, 0xFF, 0, 0, 0, {0xED, 0x57}, 1, 0x00, 0x41},
+        // P/V is the carry into bit 7 against the carry out of it: each alone overflows, both together
+        // do not. The subtractions count their borrows the same way.
+        FlagCase{"ADD 40h+40h: into bit 7 only", 0x40, 0x00, 0, 0, 0, {0xC6, 0x40}, 1, 0x80, 0x84},
+        FlagCase{"ADD 80h+80h: out of bit 7 only", 0x80, 0x00, 0, 0, 0, {0xC6, 0x80}, 1, 0x00, 0x45},
+        FlagCase{"ADD C0h+C0h: into and out of bit 7", 0xC0, 0x00, 0, 0, 0, {0xC6, 0xC0}, 1, 0x80, 0x81},
+        FlagCase{"ADC 3Fh+40h+1: into bit 7 through the chain", 0x3F, 0x01, 0, 0, 0, {0xCE, 0x40}, 1, 0x80, 0x94},
+        FlagCase{"ADC 80h+80h+1: out of bit 7 only", 0x80, 0x01, 0, 0, 0, {0xCE, 0x80}, 1, 0x01, 0x05},
+        FlagCase{"SUB 40h-80h: borrow out only", 0x40, 0x00, 0, 0, 0, {0xD6, 0x80}, 1, 0xC0, 0x87},
+        FlagCase{"SUB 80h-01h: borrow into bit 7 only", 0x80, 0x00, 0, 0, 0, {0xD6, 0x01}, 1, 0x7F, 0x3E},
+        FlagCase{"SUB C0h-40h: no overflow", 0xC0, 0x00, 0, 0, 0, {0xD6, 0x40}, 1, 0x80, 0x82},
+        FlagCase{"SBC 40h-BFh-1 overflows", 0x40, 0x01, 0, 0, 0, {0xDE, 0xBF}, 1, 0x80, 0x97},
+        FlagCase{"SBC 80h-00h-1 overflows", 0x80, 0x01, 0, 0, 0, {0xDE, 0x00}, 1, 0x7F, 0x3E},
+        FlagCase{"CP 40h,80h overflows", 0x40, 0x00, 0, 0, 0, {0xFE, 0x80}, 1, 0x40, 0x87},
+        FlagCase{"CP 80h,01h overflows", 0x80, 0x00, 0, 0, 0, {0xFE, 0x01}, 1, 0x80, 0x16},
+        // DAA on its own: after a subtraction H survives only below a low nibble of 6.
+        FlagCase{"DAA after SUB, low 5 with H keeps H", 0x15, 0x12, 0, 0, 0, {0x27}, 1, 0x0F, 0x1E},
+        FlagCase{"DAA after SUB, low 6 with H clears H", 0x16, 0x12, 0, 0, 0, {0x27}, 1, 0x10, 0x02},
+        FlagCase{"DAA after SUB, low 5 without H", 0x15, 0x02, 0, 0, 0, {0x27}, 1, 0x15, 0x02},
+        FlagCase{"DAA after SBC with H and C", 0x75, 0x13, 0, 0, 0, {0x27}, 1, 0x0F, 0x1F},
+        FlagCase{"DAA after ADD, low Ah sets H", 0x0A, 0x00, 0, 0, 0, {0x27}, 1, 0x10, 0x10},
+        FlagCase{"DAA after ADD with H, low 3 clears H", 0x13, 0x10, 0, 0, 0, {0x27}, 1, 0x19, 0x08},
+        // CPI and CPD: Y is bit 1 and X bit 3 of A - (HL) - H; HL points at the byte after the opcode.
+        FlagCase{"CPI 00h,08h: H moves Y and X", 0x00, 0x00, 0x0002, 0, 0x0002, {0xED, 0xA1, 0x08}, 1, 0x00, 0xB6},
+        FlagCase{"CPI 00h,02h: H moves X, keeps C", 0x00, 0x01, 0x0001, 0, 0x0002, {0xED, 0xA1, 0x02}, 1, 0x00, 0x9B},
+        FlagCase{
+            "CPI 20h,00h: Y is bit 1, not bit 5", 0x20, 0x00, 0x0002, 0, 0x0002, {0xED, 0xA1, 0x00}, 1, 0x20, 0x06},
+        FlagCase{"CPD 00h,08h: H moves Y and X", 0x00, 0x00, 0x0002, 0, 0x0002, {0xED, 0xA9, 0x08}, 1, 0x00, 0xB6},
+        FlagCase{
+            "CPD 20h,00h: Y is bit 1, not bit 5", 0x20, 0x00, 0x0001, 0, 0x0002, {0xED, 0xA9, 0x00}, 1, 0x20, 0x02}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(CoreTest, AddHLSetsMemPtrAndHalfCarry) {
@@ -383,7 +412,9 @@ INSTANTIATE_TEST_SUITE_P(
         MemPtrCase{"JP (HL) leaves it", {0xE9}, 0xAAAA}, MemPtrCase{"RST 28h", {0xEF}, 0x0028},
         MemPtrCase{"EX (SP),HL takes the new HL", {0xE3}, 0x0000},
         MemPtrCase{"LD r,(IX+d)", {0xDD, 0x7E, 0xFE}, 0x4FFE}, MemPtrCase{"SBC HL,BC", {0xED, 0x42}, 0x4031},
-        MemPtrCase{"RLD", {0xED, 0x6F}, 0x4031}, MemPtrCase{"BIT b,(HL) leaves it", {0xCB, 0x46}, 0xAAAA}),
+        MemPtrCase{"RLD", {0xED, 0x6F}, 0x4031}, MemPtrCase{"BIT b,(HL) leaves it", {0xCB, 0x46}, 0xAAAA},
+        MemPtrCase{"CPI counts up", {0xED, 0xA1}, 0xAAAB}, MemPtrCase{"CPD counts down", {0xED, 0xA9}, 0xAAA9},
+        MemPtrCase{"CPDR repeating points at its second byte", {0xED, 0xB9}, 0x0101}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(CoreTest, BitOnMemoryShowsMemPtrInYAndX) {
@@ -465,6 +496,22 @@ TEST_F(CoreTest, PushWrapsBelowZero) {
   EXPECT_EQ(bus.mem[0xFFFF], 0x12);
   EXPECT_EQ(result.log->kindAt(0xFFFE), kAccessWrite);
   EXPECT_EQ(result.log->kindAt(0xFFFF), kAccessWrite);
+}
+
+TEST_F(CoreTest, SwitchedOffLogStaysEmptyUntilSwitchedOn) {
+  Load(0, {0x7E, 0x34, 0x7E});  // LD A,(HL); INC (HL); LD A,(HL)
+  Load(0x4000, {0x5A});
+  Edit([](z80::CPU& s) { s.H = 0x40, s.L = 0; });
+  EXPECT_TRUE(cpu.MemAccessLogOn());
+  Step();
+  cpu.SetMemAccessLog(false);
+  EXPECT_TRUE(cpu.MemAccessLogRef().empty()) << "switching off drops the last step's entries";
+  const auto result = cpu.RunInstruction();
+  EXPECT_TRUE(result.log->empty());
+  EXPECT_EQ(bus.mem[0x4000], 0x5B) << "the write itself still happens";
+  cpu.SetMemAccessLog(true);
+  Step();
+  EXPECT_EQ(cpu.MemAccessLogRef().kindAt(0x4000), kAccessRead);
 }
 
 TEST_F(CoreTest, LogStartsEmptyEachStep) {
