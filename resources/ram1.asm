@@ -1,7 +1,7 @@
 ; DEMO: palettes and scrolling (toolbar button "1" loads it at 0100h; run it with G 100).
 ; 1. fills the text screen and scrolls it smoothly up, then sideways, with the scroll registers;
-; 2. draws colour bars into RAM block 3 (the text screen is block 7) and shows them with all eight
-;    palettes and backgrounds. Block 3 is mapped at C000h in configuration 10h, which keeps this
+; 2. draws colour bars into the video block (RAM block 3, the text screen) and shows them with all
+;    eight palettes and backgrounds. Block 3 is mapped at C000h in configuration 10h, which keeps this
 ;    program's RAM in place but hides the ROMs: no BDOS calls until the normal map (00h) is back.
         ORG 0100h
 
@@ -82,8 +82,8 @@ C4:     INC B
         JR NZ,C4
 FINISH: LD A,7
         OUT (P_HSCRL),A
-        LD A,80h
-        OUT (P_VIDEO),A  ; monochrome, block 7: the text screen
+        XOR A
+        OUT (P_VIDEO),A  ; monochrome, block 3
         CALL PRINTI
         DB 1Ah,"Palette and scrolling demo done.",13,10,'$'
         JP 0

@@ -2,11 +2,12 @@
 ; the control codes and escape sequences of the ADM-3A/Kaypro, VT52/H19 and ANSI terminals at once
 ; (the table is in rom/README.md), and the keyboard with its key ring. Included by monitor.asm.
 ;
-; The text screen is RAM block 7. TXTCFG maps it at 4000h together with the ROMs (and block 6 at 0000h
-; and 8000h), so the drawing code runs from ROM and reads the font directly. Nothing of blocks 0-2 is
-; mapped meanwhile: between its OUTs to P_MCFG the drawing code touches no stack and no variable.
-; Column c of the screen is pixels 6c..6c+5: four cells share three byte columns, so a cell is either
-; six bits of one byte column (phases 0 and 3) or parts of two (phases 1 and 2).
+; The text screen is RAM block 3. VIDCFG maps it at C000h in place of the ROMs and keeps the programs'
+; memory mapped, so the console works out in ROM what a store changes (the glyph's rows turned to the
+; cell's place, the bits that stay) and pushes it, then the RAM kit (monitor.asm) maps block 3, makes
+; the stores and maps the ROMs back. Column c of the screen is pixels 6c..6c+5: four cells share three
+; byte columns, so a cell is either six bits of one byte column (phases 0 and 3) or parts of two
+; (phases 1 and 2).
 
 ; Console variables; CURX (column 0..79, 80 while the row is full) is in layout.inc, the CCP reads it.
 CURY    EQU WORK+11h    ; row 0..31
@@ -17,10 +18,10 @@ KHEAD   EQU WORK+15h    ; key ring: next slot to fill
 KTAIL   EQU WORK+16h    ; key ring: next slot to take (follows KHEAD)
 KRING   EQU WORK+40h    ; 16-byte key ring
 KMASK   EQU 0Fh
-TSTATE  EQU WORK+50h    ; within an escape sequence: where its next byte goes (0: none)
-CURL    EQU WORK+52h    ; the cursor cell: its first line (VSH + 8*CURY),
-CURH    EQU WORK+53h    ;   the page of its first byte column in TXTCFG,
-CURPH   EQU WORK+54h    ;   its phase (CURX mod 4) + 4 while the row is full + 8 in reverse video
+TSTATE  EQU WORK+50h    ; where the next byte goes: a sequence's state, or the cursor cell's handler
+CURL    EQU WORK+52h    ; the cursor cell: its last line (VSH + 8*CURY + 7),
+CURH    EQU WORK+53h    ;   the page of its first byte column in VIDCFG
+TSEQ    EQU WORK+54h    ; 1 while an escape sequence is open
 TATTR   EQU WORK+55h    ; 8 in reverse video, else 0
 TCURV   EQU WORK+56h    ; 1 while the cursor is hidden
 TVAL    EQU WORK+57h    ; the parameter being read
@@ -32,9 +33,10 @@ TSGR    EQU WORK+5Ch    ; what ESC [ ... m sets: 0 normal, 8 reverse, FFh no cha
 SAVX    EQU WORK+5Dh    ; ESC 7: the cursor and the reverse video
 SAVY    EQU WORK+5Eh
 SAVATT  EQU WORK+5Fh
+ETKEEP  EQU WORK+3Ch    ; while part of a row is cleared: the bits of its last byte column that stay, and
+                        ;   that byte column
 
-TXTPAGE EQU TXTWIN/256
-RVBUF   EQU 0008h       ; block 6 in TXTCFG: a glyph inverted for reverse video
+TXTPAGE EQU VIDWIN/256
 COLS    EQU 80
 ROWS    EQU 32
         IF COLS != CONCOLS
@@ -42,205 +44,189 @@ ROWS    EQU 32
         ENDIF
 
 ; ---- output ----
-; CONOUT: prints C (the codes: rom/README.md). Keeps BC, DE, HL.
+; CONOUT: prints C (the codes: rom/README.md). Keeps BC, DE, HL. TSTATE is where the byte goes: a state
+; of an escape sequence, or, while none is open, the cell handler for where the cursor is (CURSET).
 CONOUT: PUSH HL
         PUSH DE
         PUSH BC
-        LD A,(TSTATE+1)
-        OR A
-        JP NZ,CO_SEQ
+        LD HL,(TSTATE)
         LD A,C
-CO_BYTE:
-        CP ' '
-        JP C,CO_CTL
-        CP 80h
-        JR NC,CO_HI
-; A = a code with a glyph: DE = its rows (M_FONT + 8*code), HL = the cursor cell.
-CO_GL:  LD L,A
-        LD H,M_FONT/2048
-        ADD HL,HL
-        ADD HL,HL
-        ADD HL,HL
-        EX DE,HL
-        LD HL,(CURL)
-        LD A,(CURPH)
-CO_PH:  OR A
-        JR Z,GL_P0
-        DEC A
-        JP Z,GL_P1
-        DEC A
-        JP Z,GL_P2
-        DEC A
-        JP Z,GL_P3
-        JP GL_SLOW
-; KOI-8: C0h-FFh and A3h, B3h (ё, Ё) are drawn, the rest of 80h-BFh is not.
+        JP (HL)
+
+; KOI-8: C0h-FFh and A3h, B3h (ё, Ё) are drawn, the rest of 80h-BFh is not. A drawn one goes on in the
+; cell handler after its CELLCHK.
 CO_HI:  CP 0C0h
-        JR NC,CO_GL
+        JR NC,CH1
         CP 0A3h
-        JR Z,CO_GL
+        JR Z,CH1
         CP 0B3h
-        JR Z,CO_GL
+        JR NZ,CO_END
+CH1:    LD HL,(TSTATE)
+        LD DE,CHKLEN
+        ADD HL,DE
+        JP (HL)
 CO_END: POP BC
         POP DE
         POP HL
         RET
 
-; One line of a phase-0 or phase-3 cell: the glyph row (turned left by 2 when trn) into the bits
-; of the mask msk.
-ROW1    MACRO msk, trn, lst
-        LD A,(DE)
-        IF trn
+; A glyph row at HL into reg, inverted first when inv (reverse video), turned as the cell's phase needs
+; (trn: 0 not, 1 left by 2, 2 right by 2, 3 right by 4: through NIBTAB, with B its page).
+GROW    MACRO reg, trn, inv
+        IF (trn = 0) AND (inv = 0)
+        LD reg,(HL)
+        ELSE
+        LD A,(HL)
+        IF inv
+        XOR 3Fh
+        ENDIF
+        IF trn = 1
         RLCA
         RLCA
         ENDIF
-        XOR (HL)
-        AND msk
-        XOR (HL)
-        LD (HL),A
-        IF lst = 0
-        INC L
-        INC E
+        IF trn = 2
+        RRCA
+        RRCA
         ENDIF
+        IF trn = 3
+        LD C,A
+        LD A,(BC)
+        ENDIF
+        LD reg,A
+        ENDIF
+        ENDM
+; The glyph at HL pushed for the kit: rows 0 and 1 first, rows 6 and 7 (the bottom lines, which the
+; kit stores first) last.
+GPUSH   MACRO trn, inv
+        IF trn = 3
+        LD B,NIBTAB/256
+        ENDIF
+        GROW D, trn, inv
+        INC L
+        GROW E, trn, inv
+        INC L
+        PUSH DE
+        GROW D, trn, inv
+        INC L
+        GROW E, trn, inv
+        INC L
+        PUSH DE
+        GROW D, trn, inv
+        INC L
+        GROW E, trn, inv
+        INC L
+        PUSH DE
+        GROW D, trn, inv
+        INC L
+        GROW E, trn, inv
+        PUSH DE
         ENDM
 
-; Two lines of a phase-1 or phase-2 cell (msk0 in the first byte column, msk1 in the next), the
-; glyph rows turned right by trn, 2 or 4.
-ROW2    MACRO msk0, msk1, trn, lst
-        LD A,(DE)
-        RRCA
-        RRCA
-        IF trn = 4
-        RRCA
-        RRCA
-        ENDIF
-        LD C,A
-        XOR (HL)
-        AND msk0
-        XOR (HL)
-        LD (HL),A
-        INC H
-        LD A,C
-        XOR (HL)
-        AND msk1
-        XOR (HL)
-        LD (HL),A
-        INC L
-        INC E
-        LD A,(DE)
-        RRCA
-        RRCA
-        IF trn = 4
-        RRCA
-        RRCA
-        ENDIF
-        LD C,A
-        XOR (HL)
-        AND msk1
-        XOR (HL)
-        LD (HL),A
-        DEC H
-        LD A,C
-        XOR (HL)
-        AND msk0
-        XOR (HL)
-        LD (HL),A
-        IF lst = 0
-        INC L
-        INC E
-        ENDIF
+; The start of every cell handler (CHKLEN bytes): the bytes it does not draw go on elsewhere. GLYPHAT:
+; HL = the glyph of the code in A (M_FONT + 8*code).
+CELLCHK MACRO
+        CP ' '
+        JP C,CO_CTL
+        CP 80h
+        JP NC,CO_HI
+        ENDM
+GLYPHAT MACRO
+        LD L,A
+        LD H,M_FONT/2048
+        ADD HL,HL
+        ADD HL,HL
+        ADD HL,HL
         ENDM
 
-GL_P0:  LD A,TXTCFG
-        OUT (P_MCFG),A
-        REPT 7
-        ROW1 03Fh, 0, 0
-        ENDM
-        ROW1 03Fh, 0, 1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        LD HL,CURPH     ; phase 1 in the same byte column
-        INC (HL)
+; A cell handler for each phase, in normal video (inv 0) and in reverse video (inv 1): it pushes the
+; glyph, moves the cursor on a cell (TSTATE to the next handler) and leaves through the kit, which makes
+; the stores and returns from CONOUT.
+; Phase 0: bits 0-5 of its byte column; bits 6-7 are the next cell's.
+CELL0   MACRO inv, next
+        GLYPHAT
+        GPUSH 0, inv
         LD HL,CURX
         INC (HL)
-        JP CO_END
-
-GL_P1:  LD A,TXTCFG
-        OUT (P_MCFG),A
-        REPT 3
-        ROW2 0C0h, 0Fh, 2, 0
+        LD HL,next      ; phase 1, in the same byte column
+        LD (TSTATE),HL
+        LD HL,(CURL)
+        LD BC,0400h+0C0h
+        LD A,VIDCFG
+        JP R_PUT1
         ENDM
-        ROW2 0C0h, 0Fh, 2, 1
-GL_NXT: LD A,RUNCFG
-        OUT (P_MCFG),A
-        LD HL,CURPH     ; the next phase starts in the next byte column
-        INC (HL)
-        LD HL,CURH
-        INC (HL)
+; Phase 1: glyph bits 0-1 into bits 6-7 of its first byte column, bits 2-5 into 0-3 of the next.
+; Phase 2: glyph bits 0-3 into bits 4-7, bits 4-5 into 0-1 of the next byte column.
+CELL12  MACRO trn, inv, next, keeps
+        GLYPHAT
+        GPUSH trn, inv
         LD HL,CURX
         INC (HL)
-        JP CO_END
-
-GL_P2:  LD A,TXTCFG
-        OUT (P_MCFG),A
-        REPT 3
-        ROW2 0F0h, 03h, 4, 0
+        LD HL,next
+        LD (TSTATE),HL
+        LD HL,(CURL)
+        LD A,H          ; the next phase starts in the next byte column
+        INC A
+        LD (CURH),A
+        LD BC,keeps
+        LD A,VIDCFG
+        JP R_PUT2
         ENDM
-        ROW2 0F0h, 03h, 4, 1
-        JP GL_NXT
-
-GL_P3:  LD A,TXTCFG
-        OUT (P_MCFG),A
-        REPT 7
-        ROW1 0FCh, 1, 0
-        ENDM
-        ROW1 0FCh, 1, 1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+; Phase 3: bits 2-7 of its byte column. In the last column the row is full: the cursor stays on the
+; cell until the next character.
+CELL3   MACRO inv, next, full
+        LOCAL C3F
+        GLYPHAT
+        GPUSH 1, inv
         LD HL,CURX
         INC (HL)
         LD A,(HL)
-        LD HL,CURPH
-        CP COLS
-        JR Z,GL_FULL
-        LD A,(HL)       ; phase 0 of the next group
-        AND 0F8h
-        LD (HL),A
-        LD HL,CURH
-        INC (HL)
-        JP CO_END
-GL_FULL:
-        SET 2,(HL)      ; the row is full: the cursor stays on its last cell until the next character
-        JP CO_END
-
-; The row is full (the next character starts a new one), or reverse video.
-GL_SLOW:
-        LD A,(CURPH)
-        BIT 2,A
-        JR Z,GS1
-        PUSH DE
-        CALL NEWLINE
-        POP DE
-        LD A,(CURPH)
-GS1:    BIT 3,A
-        JR Z,GS2
-        ; the glyph inverted into block 6, drawn from there
-        LD HL,RVBUF
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD B,8
-GS3:    LD A,(DE)
-        CPL
-        LD (HL),A
-        INC E
-        INC L
-        DJNZ GS3
-        LD A,RUNCFG
-        OUT (P_MCFG),A
-        LD DE,RVBUF
-        LD A,(CURPH)
-GS2:    AND 3
         LD HL,(CURL)
-        JP CO_PH
+        LD DE,full
+        CP COLS
+        JR Z,C3F
+        LD A,H          ; phase 0 of the next group, in the next byte column
+        INC A
+        LD (CURH),A
+        LD DE,next
+C3F:    LD (TSTATE),DE
+        LD BC,0400h+03h
+        LD A,VIDCFG
+        JP R_PUT1
+        ENDM
+; The row is full: the character starts the next row.
+CELLF   MACRO
+        PUSH AF
+        CALL NEWLINE
+        POP AF
+        LD HL,(TSTATE)
+        LD DE,CHKLEN
+        ADD HL,DE
+        JP (HL)
+        ENDM
+
+GL_P0:  CELLCHK
+GL_P0G: CELL0 0, GL_P1
+CHKLEN  EQU GL_P0G-GL_P0
+GL_P1:  CELLCHK
+        CELL12 2, 0, GL_P2, 3FF0h
+GL_P2:  CELLCHK
+        CELL12 3, 0, GL_P3, 0FFCh
+GL_P3:  CELLCHK
+        CELL3 0, GL_P0, GL_FULL
+GL_FULL: CELLCHK
+        CELLF
+GR_P1:  CELLCHK
+        CELL12 2, 1, GR_P2, 3FF0h
+GR_P2:  CELLCHK
+        CELL12 3, 1, GR_P3, 0FFCh
+GR_FULL: CELLCHK
+        CELLF
+; GR_P0 and GR_P3 lie among the glyphs (monitor.asm). The handlers by the phase (4: the full row) plus TATTR.
+CELLTAB: DW GL_P0, GL_P1, GL_P2, GL_P3, GL_FULL, 0, 0, 0
+        DW GR_P0, GR_P1, GR_P2, GR_P3, GR_FULL
+        IF CELLTAB/256 != ($-1)/256
+        .ERROR the cell handlers' table crosses a page
+        ENDIF
 
 ; ---- control codes ----
 CO_CTL: LD HL,CTLTAB
@@ -307,13 +293,13 @@ C_HOME: CALL HOME
         JP CO_END
 C_ESC:  LD HL,ST_ESC
 SETST:  LD (TSTATE),HL
+        LD A,1
+        LD (TSEQ),A
         JP CO_END
 
 ; ---- escape sequences ----
-; A byte within a sequence goes to the sequence's state. Most states first pass it through SQCTL.
-CO_SEQ: LD HL,(TSTATE)
-        LD A,C
-        JP (HL)
+; A byte within a sequence goes to the sequence's state (TSTATE, with A = the byte). Most states first
+; pass it through SQCTL.
 
 ; ESC starts a new sequence, CAN (^X) and SUB (^Z) end it, other control codes act as usual and the
 ; sequence goes on, DEL is ignored: for those SQCTL does not return to the state. Other bytes: returns.
@@ -331,12 +317,15 @@ SQCTL:  CP 7Fh
         JP CO_CTL
 SQ_DEL: POP HL
         JP CO_END
-SQ_END: LD HL,0
-        JR SETST
+SQ_END: CALL SQDONE
+        JP CO_END
 
-; Ends the sequence (keeps A and C).
-SQDONE: LD HL,0
-        LD (TSTATE),HL
+; Ends the sequence: the bytes go to the cell handler again. Keeps A and C.
+SQDONE: PUSH AF
+        XOR A
+        LD (TSEQ),A
+        CALL CELLSET
+        POP AF
         RET
 
 ; After ESC.
@@ -403,8 +392,9 @@ SC1:    PUSH BC
         LD B,1
         CALL MVRIGHT
         POP BC
-REBYTE: LD A,C
-        JP CO_BYTE
+REBYTE: LD HL,(TSTATE)
+        LD A,C
+        JP (HL)
 
 ; ESC x 5 / ESC y 5 (H19): the cursor off / on; other parameters are swallowed.
 E_X:    LD HL,ST_X
@@ -733,33 +723,43 @@ LF1:    LD A,(VSH)
         CALL ROWLINE
         LD B,1
         CALL CLRROWS
-; CURL, CURH and CURPH from CURX, CURY, VSH and TATTR.
+; CURL and CURH from CURX, CURY and VSH; the cell handler from CURX and TATTR.
 CURSET: LD A,(CURY)
         ADD A,A
         ADD A,A
         ADD A,A
         LD HL,VSH
         ADD A,(HL)
+        ADD A,7
         LD (CURL),A
-        LD A,(CURX)
-        LD C,0
-        CP COLS
-        JR C,CS1
-        LD A,COLS-1
-        LD C,4
-CS1:    LD B,A
-        AND 3
-        OR C
-        LD C,A
-        LD A,(TATTR)
-        OR C
-        LD (CURPH),A
-        LD A,B
+        CALL CURCOL
         CALL CELLCOL
         LD (CURH),A
+; TSTATE to the cell handler, unless a sequence is open (its end does this). Keeps BC, DE.
+CELLSET:
+        LD A,(TSEQ)
+        OR A
+        RET NZ
+        LD A,(CURX)
+        CP COLS
+        LD A,4          ; the full row
+        JR NC,CE1
+        LD A,(CURX)
+        AND 3           ; the phase
+CE1:    LD HL,TATTR
+        ADD A,(HL)
+        ADD A,A
+        ADD A,CELLTAB & 0FFh
+        LD L,A
+        LD H,CELLTAB/256
+        LD A,(HL)
+        INC L
+        LD H,(HL)
+        LD L,A
+        LD (TSTATE),HL
         RET
 
-; A = the page (in TXTCFG) of the first byte column of the cell in column A: 3 * (A div 4) plus 0, 0,
+; A = the page (in VIDCFG) of the first byte column of the cell in column A: 3 * (A div 4) plus 0, 0,
 ; 1 or 2. Keeps BC, DE and HL.
 CELLCOL:
         PUSH BC
@@ -797,20 +797,19 @@ CLS:    CALL CLEAR
         JP HOME
 
 ; The whole screen; the cursor stays where it is. The scroll register goes back to 0.
-CLEAR:  LD HL,0
-        ADD HL,SP
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD SP,TXTWIN+4000h
-        LD DE,0
-        LD B,E
-CL1:    REPT 32
-        PUSH DE
-        ENDM
-        DJNZ CL1
-        LD SP,HL
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+CLEAR:  CALL KCLRIN
+        PUSH IX
+        LD HL,0         ; the stores go down from FFFFh: its upper half, then its lower
+        LD D,H
+        LD E,L
+        LD B,L
+        LD IX,R_CLR
+        CALL KRUN
+        LD HL,VIDWIN+2000h
+        LD IX,R_CLR
+        CALL KRUN
+        POP IX
+        CALL KPUTIN
         XOR A
         LD (VSH),A
         LD (CURON),A
@@ -819,105 +818,115 @@ CL1:    REPT 32
 
 ; Clears B rows (from B = 1) from line L, in all 64 byte columns.
 CLRROWS:
+        PUSH IX
+        LD C,B
+RW1:    LD A,L
+        ADD A,8         ; the kit stores downwards from the line below the row
+        LD L,A
         LD H,TXTPAGE
-        LD C,64
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD D,L
-        LD E,B
-        XOR A
-CR1:    LD L,D
-        LD B,E
-CR3:    REPT 8
-        LD (HL),A
-        INC L
-        ENDM
-        DJNZ CR3
+        JR NZ,RW2
         INC H
+RW2:    LD B,64
+        LD DE,0
+        LD IX,R_FILL
+        CALL KRUN       ; keeps C and L
         DEC C
-        JR NZ,CR1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+        JR NZ,RW1
+        POP IX
         RET
+
+; Clears the 8 lines from L (a row's first line) in B byte columns from page H.
+FILLCOLS:
+        PUSH IX
+        LD A,L
+        ADD A,8
+        LD L,A
+        JR NZ,FC1
+        INC H
+FC1:    LD DE,0
+        LD IX,R_FILL
+        CALL KRUN
+        POP IX
+        RET
+
+; Runs the kit routine at IX that carries its stores with the stack pointer; it comes back with SP
+; where it was, and returns to the caller. IX is left pointing at the return address.
+KRUN:   PUSH IX         ; for the RET at K_OUT+1 to go to
+        LD IX,2
+        ADD IX,SP       ; where the routine puts SP back: on KRUN's return address
+        LD A,VIDCFG
+        JP R_OUT+1
 
 ; Clears the cells from column D to column E (D <= E) of the cursor's row: the bits of the first and
 ; the last byte column that belong to other cells stay, the byte columns between are cleared.
 ERACELLS:
+        CALL KANDIN
+        CALL EC0
+        JP KPUTIN
+EC0:    LD A,D
+        CALL ECF
+        LD C,A          ; C = the bits of the first byte column that stay
+        LD B,H          ; B = the first byte column
+        LD A,E
+        CALL ECT
+        LD L,A
+        LD (ETKEEP),HL  ; the last byte column and the bits of it that stay
+        LD A,H
+        SUB B
+        LD H,B
         LD A,(CURL)
         LD L,A
-        LD A,D
-        CALL CELLCOL
-        LD H,A          ; H = the first byte column
-        LD A,D
-        AND 3
-        LD BC,LKEEP
-        CALL TABBYTE
-        LD D,A          ; D = the bits it keeps
-        LD A,E
-        AND 3
-        LD BC,LASTOFF
-        CALL TABBYTE
-        LD B,A
-        LD A,E
-        CALL CELLCOL
-        ADD A,B
-        LD B,A          ; B = the last byte column
-        LD A,E
-        AND 3
-        PUSH BC
-        LD BC,RKEEP
-        CALL TABBYTE
-        POP BC
-        LD E,A          ; E = the bits it keeps
-        LD A,B
-        SUB H
         JR NZ,EC1
-        LD A,D          ; one byte column
-        OR E
+        LD A,(ETKEEP)   ; one byte column
+        OR C
         LD C,A
         JR ANDCOL
-EC1:    PUSH HL
-        LD C,D
-        CALL ANDCOL
-        POP HL
-        LD A,B
+EC1:    CALL ANDCOL
+        LD A,(ETKEEP+1)
         SUB H
         DEC A
         JR Z,EC2
-        PUSH HL
-        PUSH DE
-        PUSH BC
+        LD B,A          ; the byte columns between
         INC H
-        LD C,A
-        LD B,1
-        CALL CLRCOLS
-        POP BC
-        POP DE
-        POP HL
-EC2:    LD H,B
-        LD C,E
-; ANDs the 8 lines from L of the byte column H with C.
-ANDCOL: PUSH BC
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD B,8
-AC1:    LD A,(HL)
-        AND C
-        LD (HL),A
-        INC L
-        DJNZ AC1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+        LD A,(CURL)
+        AND 0F8h        ; the row's first line
+        LD L,A
+        CALL FILLCOLS
+EC2:    LD HL,(ETKEEP)
+        LD C,L
+        LD A,(CURL)
+        LD L,A
+; ANDs the 8 lines up from L (a row's last line) of the byte column H with C (AND in the kit: KANDIN).
+; Keeps C and H.
+ANDCOL: LD E,C
+        LD D,0FFh
+        LD A,VIDCFG
+        JP R_AND
+
+; H = the byte column of cell A, A = the bits of it that stay (the cells' before it). Keeps BC, DE.
+ECF:    PUSH BC
+        LD B,A
+        CALL CELLCOL
+        LD H,A
+        LD A,B
+        AND 3
+        LD BC,LKEEP
+        JR ECX
+; H = the last byte column of cell A, A = the bits of it that stay (the cells' after it). Keeps BC, DE.
+ECT:    PUSH BC
+        LD B,A
+        CALL CELLCOL
+        LD H,A
+        LD A,B
+        AND 3
+        JR Z,ET1
+        CP 3
+        JR Z,ET1
+        INC H           ; phases 1 and 2 reach into the next byte column
+ET1:    LD BC,RKEEP
+ECX:    CALL TABBYTE
         POP BC
         RET
-; Clears B rows from line L in C byte columns from H.
-CLRCOLS:
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD D,L
-        LD E,B
-        XOR A
-        JP CR1
 
 ; A = the byte at BC + A. Keeps the rest.
 TABBYTE:
@@ -928,10 +937,8 @@ TABBYTE:
         LD A,(HL)
         POP HL
         RET
-; By phase: the bits of the first byte column below the cell, the last byte column's offset from the
-; first, the bits of the last byte column above the cell.
+; By phase: the bits of the first byte column below the cell, those of the last byte column above it.
 LKEEP:  DB 00h, 3Fh, 0Fh, 03h
-LASTOFF: DB 0, 1, 1, 0
 RKEEP:  DB 0C0h, 0F0h, 0FCh, 00h
 
 ERAEOL: CALL CURCOL
@@ -977,6 +984,7 @@ ERABOS: CALL ERABOL
 ; rows from the cursor down, or, after the scroll register has moved everything down, those above.
 INSLINES:
         CALL LINECOUNT
+        CALL KCOPYIN
 IL1:    PUSH BC
         LD A,(CURY)
         CP ROWS/2
@@ -1025,6 +1033,7 @@ IL5:    LD A,(CURY)
 ; B rows deleted at the cursor's row: the rows below move up and blank rows come in at the bottom.
 DELLINES:
         CALL LINECOUNT
+        CALL KCOPYIN
 DL1:    PUSH BC
         LD A,(CURY)
         CP ROWS/2
@@ -1067,6 +1076,7 @@ DL5:    LD B,ROWS-1
         POP BC
         DJNZ DL1
 LINEDONE:
+        CALL KPUTIN
         XOR A
         LD (CURX),A
         JP CURSET
@@ -1082,34 +1092,45 @@ LINECOUNT:
         LD B,A
         RET
 
-; Copies the text row at line L to the one at line E, in the 60 byte columns that hold text.
-; Keeps B.
+; Copies the text row at line L to the one at line E, in the 60 byte columns that hold text (the row
+; copy must be in the kit: KCOPYIN). Keeps BC.
 COPYROW:
         PUSH BC
+        PUSH IX
         LD H,TXTPAGE
         LD D,H
-        LD C,60
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-CY1:    REPT 8
-        LD A,(HL)
-        LD (DE),A
-        INC L
-        INC E
-        ENDM
-        LD A,L
-        SUB 8
-        LD L,A
-        LD A,E
-        SUB 8
-        LD E,A
-        INC H
-        INC D
-        DEC C
-        JR NZ,CY1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
+        LD BC,8*60
+        LD IX,R_COPY
+        CALL KRUN
+        POP IX
         POP BC
+        RET
+
+; The row copy, the cursor's inversion, the AND of parts of rows or the screen's clearing into the kit
+; in place of K_PUT2 (which nothing uses meanwhile), and K_PUT2 back. Keep BC, DE, HL.
+KCOPYIN:
+        PUSH HL
+        LD HL,CPYSRC
+        JR KIN
+KXORIN: PUSH HL
+        LD HL,XORSRC
+        JR KIN
+KCLRIN: PUSH HL
+        LD HL,CLRSRC
+        JR KIN
+KANDIN: PUSH HL
+        LD HL,ANDSRC
+        JR KIN
+KPUTIN: PUSH HL
+        LD HL,K_PUT2
+KIN:    PUSH DE
+        PUSH BC
+        LD DE,R_PUT2
+        LD BC,PUT2LEN
+        LDIR
+        POP BC
+        POP DE
+        POP HL
         RET
 
 ; ---- the cursor ----
@@ -1118,37 +1139,25 @@ CURFLIP:
         PUSH HL
         PUSH DE
         PUSH BC
-        LD A,(CURPH)
-        AND 3
-        ADD A,A
-        LD BC,CURMSK
-        PUSH AF
-        CALL TABBYTE
-        LD E,A
-        POP AF
-        INC A
-        CALL TABBYTE
-        LD D,A
-        LD HL,(CURL)
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD B,8
-CF1:    LD A,(HL)
-        XOR E
-        LD (HL),A
-        INC H
-        LD A,(HL)
-        XOR D
-        LD (HL),A
-        DEC H
-        INC L
-        DJNZ CF1
-        LD A,RUNCFG
-        OUT (P_MCFG),A
         LD HL,CURON
         LD A,(HL)
         XOR 1
         LD (HL),A
+        CALL KXORIN
+        CALL CURCOL
+        AND 3
+        ADD A,A
+        LD C,A
+        LD B,0
+        LD HL,CURMSK
+        ADD HL,BC
+        LD E,(HL)       ; the cell's bits in its first byte column
+        INC HL
+        LD D,(HL)       ; and in the next
+        LD HL,(CURL)
+        LD A,VIDCFG
+        CALL R_XOR
+        CALL KPUTIN
         POP BC
         POP DE
         POP HL
@@ -1269,21 +1278,12 @@ CI2:    CALL CURHIDE
         RET
 
 ; ---- set-up ----
-; The text screen: block 7 shown in monochrome, light on black, no horizontal shift; block 6 (mapped
-; with it) leads a processor reset to the system's reset entry.
+; The text screen: block 3 shown in monochrome, light on black, no horizontal shift.
 VIDREGS:
-        LD A,80h
+        XOR A
         OUT (P_VIDEO),A
         LD A,7
         OUT (P_HSCRL),A
-        LD A,TXTCFG
-        OUT (P_MCFG),A
-        LD A,0C3h
-        LD (0000h),A
-        LD HL,S_RESET
-        LD (0001h),HL
-        LD A,RUNCFG
-        OUT (P_MCFG),A
         RET
 
 ; A warm start: the text screen shown again as the console left it (a program may have shown another
@@ -1291,11 +1291,12 @@ VIDREGS:
 ; escape sequence, normal video, the cursor shown while waiting.
 TRESET: CALL VIDREGS
         LD A,(VSH)
+        AND 0F8h        ; the cell stores count on rows that start at multiples of 8
+        LD (VSH),A
         OUT (P_VSCRL),A
         CALL CURHIDE
-        LD HL,0
-        LD (TSTATE),HL
         XOR A
+        LD (TSEQ),A
         LD (TATTR),A
         LD (TCURV),A
         JP CURSET
@@ -1309,8 +1310,8 @@ VIDINIT:
         LD (TCURV),A
         LD (CURX),A
         LD (CURY),A
+        LD (TSEQ),A
         LD HL,0
-        LD (TSTATE),HL
         LD (SAVX),HL
         LD (SAVATT),A
         JP CLS

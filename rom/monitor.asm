@@ -241,9 +241,9 @@ CMDTAB: DB 'D'
 ; Page zero for CP/M programs: JP 0000h leads to the warm start, CALL 0005h to the BDOS, RST 38h to
 ; the break entry. TPATOP holds the jump on to the BDOS, so (0006h) is the top of program memory.
 ; 0000h and the BIOS table it names live in RAM that VIDCFG maps too, so a processor reset (which
-; keeps the memory map) reaches the warm start even while block 3 is mapped; in TXTCFG, block 6 leads
-; there (VIDREGS). The RAM kit is copied next to them. The system's warm boot calls this too
-; (M_PAGE0), and it ends with the console's warm start (TRESET).
+; keeps the memory map) reaches the warm start even while the text screen is mapped. The RAM kit is
+; copied next to them. The system's warm boot calls this too (M_PAGE0), and it ends with the
+; console's warm start (TRESET).
 PAGE0:  LD A,0C3h
         LD (0000h),A
         LD (0005h),A
@@ -257,13 +257,20 @@ PAGE0:  LD A,0C3h
         LD (TPATOP+1),HL
         LD HL,M_BREAK
         LD (0039h),HL
-        ; the BIOS table: cold and warm start through the stub, the rest on to the system image
+        ; the BIOS table: cold and warm start through the stub, the console straight to the monitor's,
+        ; the rest on to the system image
         LD HL,RBIOS
         LD DE,R_WSTUB
         CALL PJUMP
         CALL PJUMP
-        LD DE,S_BIOS+6
-        LD B,15
+        LD DE,CONST
+        CALL PJUMP
+        LD DE,CONIN
+        CALL PJUMP
+        LD DE,CONOUT
+        CALL PJUMP
+        LD DE,S_BIOS+15
+        LD B,12
 PG1:    CALL PJUMP
         INC DE
         INC DE
@@ -283,57 +290,164 @@ PJUMP:  LD (HL),0C3h
         INC HL
         RET
 
-; The RAM kit, run at RAMKIT: only relative jumps and fixed addresses inside.
+; The RAM kit, run at RAMKIT: only relative jumps and fixed addresses inside. VIDCFG maps RAM alone,
+; block 3 in place of the ROMs, so every store into the text screen runs from here, between an OUT
+; that maps block 3 and one that maps the ROMs back; the programs' memory stays mapped meanwhile.
+        IF RUNCFG != 0
+        .ERROR the kit maps RUNCFG with XOR A
+        ENDIF
 KITSRC:
 K_WSTUB:
         DI
         LD A,80h
         OUT (P_SYSEN),A
-        LD A,RUNCFG
+        XOR A           ; RUNCFG
         OUT (P_MCFG),A
         JP S_WBOOT      ; the BIOS warm boot: the CP/M prompt or the monitor's, as WBMODE says
-; The colour demonstration's bars, drawn into block 3 at VIDWIN: column c (0..31) at c*512, plane 0
-; then plane 1; the colour of a pixel is ((c/2) + (line/32)) mod 4.
-K_BARS: LD A,VIDCFG
-        OUT (P_MCFG),A
-        LD HL,VIDWIN
-        LD C,0          ; column
-KB1:    LD D,0          ; plane
-KB2:    LD E,0          ; line
-KB3:    LD A,E
-        RLCA
-        RLCA
-        RLCA
-        AND 07h         ; line / 32
-        LD B,A
-        LD A,C
-        RRCA
-        AND 7Fh         ; c / 2
-        ADD A,B
-        AND 3
-        BIT 0,D
-        JR Z,KB4
-        RRCA
-KB4:    RRCA            ; the plane's bit into carry
-        SBC A,A         ; FFh or 00h
+; The cell stores, entered with A = VIDCFG and HL = the page of a byte column and the cell's last line.
+; On the stack: the bytes to store, a word for two lines from the bottom up, then the BC, DE and HL that
+; they restore before they return (CONOUT's own: the stores end its way back).
+; K_PUT1: one byte column, 2B lines up from HL, each (HL) AND C XOR its byte.
+K_PUT1: OUT (P_MCFG),A
+KP1:    POP DE
+        LD A,(HL)
+        AND C
+        XOR E
         LD (HL),A
-        INC HL
-        INC E
-        JR NZ,KB3
-        INC D
-        BIT 1,D
-        JR Z,KB2
-        INC C
-        BIT 5,C
-        JR Z,KB1
-        LD A,RUNCFG
+        DEC L
+        LD A,(HL)
+        AND C
+        XOR D
+        LD (HL),A
+        DEC L
+        DJNZ KP1
+        JR K_OUTX
+; K_PUT2: a cell's 8 lines in the byte columns H and H+1 (HL's line is 7 above a multiple of 8): the
+; bits of B in column H and those of C in column H+1 stay, the others take the byte's (a glyph row
+; turned to the cell's place), line by line, zigzag between the two columns.
+K_PUT2: OUT (P_MCFG),A
+KQ1:    POP DE
+        LD A,(HL)
+        XOR E
+        AND B
+        XOR E
+        LD (HL),A
+        INC H
+        LD A,(HL)
+        XOR E
+        AND C
+        XOR E
+        LD (HL),A
+        DEC L
+        LD A,(HL)
+        XOR D
+        AND C
+        XOR D
+        LD (HL),A
+        DEC H
+        LD A,(HL)
+        XOR D
+        AND B
+        XOR D
+        LD (HL),A
+        LD A,L
+        DEC L
+        AND 7
+        JR NZ,KQ1
+K_OUTX: POP BC
+        POP DE
+        POP HL
+K_OUT:  XOR A           ; RUNCFG
         OUT (P_MCFG),A
         RET
+; K_FILL, entered at K_OUT+1 with A = VIDCFG and its address on the stack (the OUT maps block 3, the
+; RET comes here): DE into the 8 bytes below HL, B times, HL a page on each time. The stack pointer
+; carries the stores; IX is where it goes back to, on the return address.
+K_FILL: LD SP,HL
+        PUSH DE
+        PUSH DE
+        PUSH DE
+        PUSH DE
+        INC H
+        DJNZ K_FILL
+        LD SP,IX
+        JR K_OUT
 KITLEN  EQU $-KITSRC
 R_WSTUB EQU RAMKIT+(K_WSTUB-KITSRC)
-R_BARS  EQU RAMKIT+(K_BARS-KITSRC)
+R_PUT1  EQU RAMKIT+(K_PUT1-KITSRC)
+R_PUT2  EQU RAMKIT+(K_PUT2-KITSRC)
+PUT2LEN EQU K_OUTX-K_PUT2
+R_OUT   EQU RAMKIT+(K_OUT-KITSRC)
+R_FILL  EQU RAMKIT+(K_FILL-KITSRC)
         IF RAMKIT+KITLEN > KITTOP
-        .ERROR the RAM kit runs out of its room
+        .ERROR the RAM kit outgrows its room
+        ENDIF
+
+; Copied over K_PUT2 while rows move (console.asm: KCOPYIN), entered as K_FILL is: the 8 lines from
+; HL's to DE's in BC/8 byte columns, both a page on each time (SP steps them: 8 bytes on, then 248).
+CPYSRC: LD SP,100h-8
+CPY1:   REPT 8
+        LDI
+        ENDM
+        ADD HL,SP
+        EX DE,HL
+        ADD HL,SP
+        EX DE,HL
+        JP PE,R_COPY+(CPY1-CPYSRC)
+        LD SP,IX
+        JP R_OUT
+R_COPY  EQU R_PUT2
+        IF $-CPYSRC > PUT2LEN
+        .ERROR the row copy does not fit in place of K_PUT2
+        ENDIF
+
+; Copied over K_PUT2 to invert the cursor's cell (console.asm: KXORIN), entered with A = VIDCFG: the 8
+; lines up from HL, the bits of E in the byte column H and those of D in H+1. ANDSRC, the same with
+; AND, clears parts of rows (KANDIN).
+XORSRC: OUT (P_MCFG),A
+        LD B,8
+KX1:    LD A,(HL)
+        XOR E
+        LD (HL),A
+        INC H
+        LD A,(HL)
+        XOR D
+        LD (HL),A
+        DEC H
+        DEC L
+        DJNZ KX1
+        JP R_OUT
+R_XOR   EQU R_PUT2
+        IF $-XORSRC > PUT2LEN
+        .ERROR the cursor's inversion does not fit in place of K_PUT2
+        ENDIF
+ANDSRC: OUT (P_MCFG),A
+        LD B,8
+KA1:    LD A,(HL)
+        AND E
+        LD (HL),A
+        INC H
+        LD A,(HL)
+        AND D
+        LD (HL),A
+        DEC H
+        DEC L
+        DJNZ KA1
+        JP R_OUT
+R_AND   EQU R_PUT2
+
+; Copied over K_PUT2 to clear the screen (console.asm: KCLRIN), entered as K_FILL is: DE into the
+; 32*B bytes below HL (B = 0: 256 times).
+CLRSRC: LD SP,HL
+KZ1:    REPT 16
+        PUSH DE
+        ENDM
+        DJNZ KZ1
+        LD SP,IX
+        JP R_OUT
+R_CLR   EQU R_PUT2
+        IF $-CLRSRC > PUT2LEN
+        .ERROR the screen's clearing does not fit in place of K_PUT2
         ENDIF
 
 ; ---- argument parsing ----
@@ -1109,12 +1223,94 @@ ERR_RANGE: DB "?Data outside 0000h-BBFFh",0
 ERR_DIGIT: DB "?Bad hex digit",0
 USE_L:  DB "L",0
 
+; ---- C: colour demonstration ----
+; Draws colour bars into block 7 (shown while the text stays in block 3), then shows them with every
+; palette in turn. In COLCFG the stack is not mapped, so the drawing loop uses registers only.
+CMD_C:  LD A,0
+        LD B,0
+        LD HL,USE_C
+        CALL NEEDARGS
+        RET C
+        CALL PRINTI
+        DB "Colour mode: palettes 0 to 7, a key stops",0
+        LD A,COLCFG
+        OUT (P_MCFG),A
+        ; block 6 is at 0000h now: a reset meanwhile finds the system's reset entry there
+        LD A,0C3h
+        LD (0000h),A
+        LD HL,S_RESET
+        LD (0001h),HL
+        ; column c (0..31) at c*512: plane 0, then plane 1; colour n = ((c/2) + (line/32)) mod 4
+        LD HL,COLWIN
+        LD C,0          ; column
+C1:     LD D,0          ; plane
+C2:     LD E,0          ; line
+C3:     LD A,E
+        RLCA
+        RLCA
+        RLCA
+        AND 07h         ; line / 32
+        LD B,A
+        LD A,C
+        RRCA
+        AND 7Fh         ; c / 2
+        ADD A,B
+        AND 3
+        BIT 0,D
+        JR Z,C4
+        RRCA
+C4:     RRCA            ; the plane's bit into carry
+        SBC A,A         ; FFh or 00h
+        LD (HL),A
+        INC HL
+        INC E
+        JR NZ,C3
+        INC D
+        BIT 1,D
+        JR Z,C2
+        INC C
+        BIT 5,C
+        JR Z,C1
+        LD A,RUNCFG
+        OUT (P_MCFG),A
+        LD HL,COLTAB
+C5:     LD A,(HL)
+        OR A
+        JR Z,C7
+        OUT (P_VIDEO),A
+        LD A,(TICKS)
+        ADD A,50        ; about a second each
+        LD B,A
+C6:     CALL CONST
+        OR A
+        JR NZ,C8
+        LD A,(TICKS)
+        CP B
+        JR NZ,C6
+        INC HL
+        JR C5
+C8:     CALL CONIN
+C7:     CALL VIDRESTORE
+        JP CRLF
+; E1h values: block 7, colour mode, background and palette.
+COLTAB: DB 0C0h+00h+0, 0C0h+00h+1, 0C0h+00h+2, 0C0h+00h+3
+        DB 0C0h+00h+4, 0C0h+00h+5, 0C0h+08h+6, 0C0h+38h+7
+        DB 0
+USE_C:  DB "C",0
+
         IF $ > M_FONT
         .ERROR the monitor code runs into the font
         ENDIF
         DS M_FONT-$, 0FFh
 ; The font: the glyph of code X at M_FONT + 8*X. The places of the codes without a glyph hold tables.
 ; M_FONT + 00h*8 .. 1Fh*8: control codes.
+; The glyph rows turned right by 4 (the console's phase 2), at the start of a page.
+NIBTAB:
+NB      DEFL 0
+        REPT 64
+        DB ((NB SHL 4) OR (NB SHR 4)) AND 0FFh
+NB      DEFL NB+1
+        ENDM
         INCLUDE "contab.asm"
 
 ; ---- X: back to CP/M ----
@@ -1199,47 +1395,23 @@ USE_B:  DB "B",0
         DS M_FONT+0A3h*8-$, 0FFh
         FONT_YO
 
-; ---- C: colour demonstration ----
-; Draws colour bars into block 3 (shown while the text stays in block 7), then shows them with every
-; palette in turn.
-CMD_C:  LD A,0
-        LD B,0
-        LD HL,USE_C
-        CALL NEEDARGS
-        RET C
-        CALL PRINTI
-        DB "Colour mode: palettes 0 to 7, a key stops",0
-        CALL R_BARS     ; colour bars into block 3; the text stays in block 7
-        LD HL,COLTAB
-C5:     LD A,(HL)
-        OR A
-        JR Z,C7
-        OUT (P_VIDEO),A
-        LD A,(TICKS)
-        ADD A,50        ; about a second each
-        LD B,A
-C6:     CALL CONST
-        OR A
-        JR NZ,C8
-        LD A,(TICKS)
-        CP B
-        JR NZ,C6
-        INC HL
-        JR C5
-C8:     CALL CONIN
-C7:     CALL VIDRESTORE
-        JP CRLF
-; E1h values: block 3, colour mode, background and palette.
-COLTAB: DB 40h+00h+0, 40h+00h+1, 40h+00h+2, 40h+00h+3
-        DB 40h+00h+4, 40h+00h+5, 40h+08h+6, 40h+38h+7
-        DB 0
-USE_C:  DB "C",0
+; The console's cell handler for phase 3 in reverse video (console.asm).
+GR_P3:  CELLCHK
+        CELL3 1, GR_P0, GR_FULL
 
         IF $ > M_FONT+0B3h*8
         .ERROR the code runs into the glyph of B3h
         ENDIF
         DS M_FONT+0B3h*8-$, 0FFh
         FONT_YOC
+
+; And the one for phase 0.
+GR_P0:  CELLCHK
+        CELL0 1, GR_P1
+
+        IF $ > M_FONT+0C0h*8
+        .ERROR the code runs into the glyph of C0h
+        ENDIF
         DS M_FONT+0C0h*8-$, 0FFh
         FONT_KOI
         IF $ != 0

@@ -207,22 +207,10 @@ class Machine {
     return text;
   }
 
-  // The programs' memory: below C000h the RAM blocks 0-2 that configuration 00h shows, whatever the
-  // processor has mapped at the moment (the console maps the text screen while it draws); above, what
-  // the processor sees.
-  uint8_t Peek(uint16_t address) {
-    return address < 0xC000 ? computer->Mem().Block(address >> 14).memory[address & 0x3FFF]
-                            : computer->MemRead(address);
-  }
+  // Memory as the processor sees it, as a toolbar load or a debugger does.
+  uint8_t Peek(uint16_t address) { return computer->MemRead(address); }
   void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) {
-      if (address < 0xC000) {
-        computer->Mem().Block(address >> 14).memory[address & 0x3FFF] = b;
-      } else {
-        computer->MemWrite(address, b);
-      }
-      ++address;
-    }
+    for (uint8_t b : bytes) computer->MemWrite(address++, b);
   }
 
   const std::vector<uint8_t>& Font() const { return font; }

@@ -218,17 +218,17 @@ TEST_F(Monitor, ProcessorResetComesBackToThePrompt) {
 
 TEST_F(Monitor, ResetWhileTheScreenIsMappedComesBackToThePrompt) {
   // A program printing stars for ever; reset at a moment when the console has the text screen
-  // mapped (block 7 at 4000h, and the programs' memory not), and in the colour demonstration while it
-  // draws into block 3 (mapped at C000h, and the ROMs not).
+  // mapped (block 3 at C000h, and the ROMs not), and in the colour demonstration while it draws into
+  // block 7 (mapped at 4000h, and the programs' memory not).
   m.Poke(0x0100, {0x1E, '*', 0x0E, 0x02, 0xCD, 0x05, 0x00, 0x18, 0xF7});  // LD E,'*'; LD C,2; CALL 5; JR
   m.Type("G 100\r");
-  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x03; }, kSecond, 1));
+  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x10; }, kSecond, 1));
   m.C().Reset();
   ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(m.C().IOPort(0xC1), 0x00);
 
   m.Type("C\r");
-  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x10; }, kSecond, 1));
+  ASSERT_TRUE(m.RunUntil([&] { return m.C().IOPort(0xC1) == 0x03; }, kSecond, 1));
   m.Run(10'000);  // into the drawing loop
   m.C().Reset();
   ASSERT_TRUE(m.RunUntilPrompt()) << m.Screen();
@@ -236,16 +236,16 @@ TEST_F(Monitor, ResetWhileTheScreenIsMappedComesBackToThePrompt) {
   EXPECT_FALSE(m.C().VideoRegisters().colorMode);
 }
 
-TEST_F(Monitor, ColourDemonstrationShowsBlock3AndKeepsTheText) {
+TEST_F(Monitor, ColourDemonstrationShowsBlock7AndKeepsTheText) {
   m.Type("C\r");
   ASSERT_TRUE(m.RunUntil([&] { return m.C().VideoRegisters().colorMode; }));
-  EXPECT_EQ(m.C().IOPort(0xE1) & 0x80, 0x00);  // block 3 is shown; the text is in block 7
+  EXPECT_EQ(m.C().IOPort(0xE1) & 0x80, 0x80);  // block 7 is shown; the text is in block 3
   // every colour number appears in the bars
-  const auto& block3 = m.C().Mem().Block(3).memory;
+  const auto& block7 = m.C().Mem().Block(7).memory;
   bool seen[4] = {};
   for (int c = 0; c < 32; ++c)
     for (int line = 0; line < 256; line += 32) {
-      const int n = (block3[c * 512 + line] & 1) | (block3[c * 512 + 256 + line] & 1) << 1;
+      const int n = (block7[c * 512 + line] & 1) | (block7[c * 512 + 256 + line] & 1) << 1;
       seen[n] = true;
     }
   EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);

@@ -338,19 +338,59 @@ TEST_F(Terminal, TheCursorBlinksWhileWaitingUnlessHidden) {
   }
 }
 
+// While a program prints (every kind of output the console has, through the BIOS, then through the
+// BDOS and waiting for a key with the cursor blinking), the processor sees the program's memory at
+// 0000h-BFFFh at every instruction boundary, so what a debugger reads there or a toolbar load writes
+// is the program's: each load of the program's own bytes and a marker after them lands in block 0.
+TEST_F(Terminal, TheProgramsMemoryStaysMappedWhileItPrints) {
+  std::string bytes = "\x1a";
+  for (int i = 0; i < 170; ++i) bytes += static_cast<char>(' ' + 1 + i % 94);
+  bytes += "\x1bpreverse\x1bq\x1b[2;1H\x1b[2L\x1b[3M\x1b[1;40H\x18\x1b[J\x1b[3;5H\x1b[1K\x1b[32;1H";
+  for (int i = 0; i < 3; ++i) bytes += "\r\nscrolled";
+  // The marker goes just above emit.asm's stack, the last of its bytes.
+  const auto markerAt = static_cast<uint16_t>(0x0100 + ReadFile(TARVEL_E2E_PROGRAMS "/emit.com").size());
+  const auto& block0 = m.C().Mem().Block(0).memory;
+  uint64_t steps = 0;
+  uint8_t marker = 0;
+  for (const uint8_t flags : {0, 3}) {
+    Start(bytes, flags);
+    const uint64_t keyAt = m.C().Cycles() + 2 * kSecond;
+    bool keyGiven = (flags & 2) == 0;
+    while (block0[0x0183] != 0) {
+      for (uint8_t k = 0; k < 3; ++k) {
+        ASSERT_EQ(m.C().Mem().Window(k).id, k) << "step " << steps << ", PC " << std::hex << m.C().GetCPUState().PC;
+      }
+      if (++steps % 97 == 0) {
+        std::vector<uint8_t> load(block0.begin() + 0x0100, block0.begin() + markerAt);
+        load.push_back(++marker);
+        m.C().SetRamBytes(load);
+        ASSERT_EQ(block0[markerAt], marker) << "step " << steps;
+        for (uint16_t a = 0x0100; a <= markerAt; ++a) ASSERT_EQ(m.Peek(a), block0[a]) << std::hex << a;
+      }
+      if (!keyGiven && m.C().Cycles() > keyAt) {
+        m.C().PutRune(U'k');
+        keyGiven = true;
+      }
+      m.Run(1);
+    }
+  }
+  EXPECT_EQ(m.Rows()[31], "scrolled") << m.Screen();
+  EXPECT_EQ(m.Peek(0x0184), 'k');
+}
+
 // A program that shows another block, scrolls and turns reverse video on, then ends: the CP/M prompt
 // comes back on the text screen in normal video.
 TEST(TerminalWarmStart, ShowsTheTextScreenAgain) {
   Machine m;
   ASSERT_TRUE(m.RunUntilCcpPrompt()) << m.Screen();
-  // LD A,40h; OUT (0E1h),A; OUT (0C0h),A; LD E,ESC; LD C,2; CALL 5; LD E,'p'; LD C,2; CALL 5; JP 0
-  const std::vector<uint8_t> program = {0x3E, 0x40, 0xD3, 0xE1, 0xD3, 0xC0, 0x1E, 0x1B, 0x0E, 0x02, 0xCD, 0x05,
+  // LD A,0C0h; OUT (0E1h),A; OUT (0C0h),A; LD E,ESC; LD C,2; CALL 5; LD E,'p'; LD C,2; CALL 5; JP 0
+  const std::vector<uint8_t> program = {0x3E, 0xC0, 0xD3, 0xE1, 0xD3, 0xC0, 0x1E, 0x1B, 0x0E, 0x02, 0xCD, 0x05,
                                         0x00, 0x1E, 'p',  0x0E, 0x02, 0xCD, 0x05, 0x00, 0xC3, 0x00, 0x00};
   m.C().SetRamBytes(program);
   m.CcpCommand("SAVE 1 SHOW.COM");
   const uint8_t vShift = m.C().VideoRegisters().vShift;
   m.CcpCommand("SHOW");
-  EXPECT_EQ(m.C().IOPort(0xE1), 0x80);
+  EXPECT_EQ(m.C().IOPort(0xE1), 0x00);
   EXPECT_EQ(m.C().VideoRegisters().vShift, vShift);
   const auto rows = m.Rows();
   const int last = static_cast<int>(std::find(rows.rbegin(), rows.rend(), "A>").base() - rows.begin()) - 1;
