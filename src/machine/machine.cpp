@@ -72,8 +72,19 @@ Machine::DriveState Machine::Drive(int drive) {
 void Machine::Dump(uint16_t start, uint16_t length) {
   const auto end = static_cast<uint16_t>(start + length);
   const size_t count = end > start ? end - start : 0;
-  if (common::Error err = SaveMemory("dump.dat", start, count)) {
+  // A file that cannot be opened logs its error alone; a failed write says what it was writing.
+  auto out = common::files::Replacement::Begin("dump.dat", 0666);
+  if (!out) {
+    LOG_E("{}", out.error().message());
+    return;
+  }
+  const std::vector<uint8_t> bytes = With([&](ComputerType& c) { return c.MemBytes(start, count); });
+  if (common::Error err = out->Write(bytes.data(), bytes.size())) {
     LOG_E("Save memory dump failed:{}", err.message());
+    return;
+  }
+  if (common::Error err = out->Commit()) {
+    LOG_E("{}", err.message());
     return;
   }
   LOG_D("Memory dump saved successfully");

@@ -273,7 +273,8 @@ TEST_F(DumpTest, FailureToOpenIsLogged) {
   machine->Dump(0x0100, 0x10);
   EXPECT_TRUE(log.Contains("[E]"));
   EXPECT_FALSE(log.Contains("saved successfully"));
-  EXPECT_TRUE(log.Has("E", "Save memory dump failed:dump.dat: not a regular file"));
+  EXPECT_TRUE(log.Has("E", "dump.dat: not a regular file"));
+  EXPECT_FALSE(log.Contains("Save memory dump failed"));
 }
 
 }  // namespace
