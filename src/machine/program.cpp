@@ -5,19 +5,11 @@
 #include <span>
 
 #include "common/hex.h"
+#include "common/text.h"
 
 namespace machine {
 
 namespace {
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 common::Result<std::vector<HexChunk>> lineError(size_t line, std::string_view what) {
   return common::fail(fmt::format("line {}: {}", line, what));
@@ -31,10 +23,10 @@ std::optional<ProgramKind> ProgramKindOf(std::string_view path) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
   const std::string_view ext = name.substr(dot + 1);
-  if (sameLetters(ext, "com")) return ProgramKind::Com;
-  if (sameLetters(ext, "hex")) return ProgramKind::Hex;
-  if (sameLetters(ext, "bin")) return ProgramKind::Bin;
-  if (sameLetters(ext, "json")) return ProgramKind::Snapshot;
+  if (common::SameLetters(ext, "com")) return ProgramKind::Com;
+  if (common::SameLetters(ext, "hex")) return ProgramKind::Hex;
+  if (common::SameLetters(ext, "bin")) return ProgramKind::Bin;
+  if (common::SameLetters(ext, "json")) return ProgramKind::Snapshot;
   return std::nullopt;
 }
 

@@ -34,15 +34,6 @@ std::string JsonError(const std::exception& e) {
   return std::string(what.substr(0, head)) + common::Excerpt(what.substr(head));
 }
 
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Where the memory text stands: the content of a string of at least kSnapshotMemoryChars characters that
 // is the value of a member "memory" (in any case) of the top-level object. None when the text holds a
 // backslash anywhere, so no escape in it can spell the placeholder that takes the string's place.
@@ -66,7 +57,7 @@ Span findMemoryText(std::string_view text) {
     const size_t next = text.find_first_not_of(kSpace, close + 1);
     const bool key = next != std::string_view::npos && text[next] == ':';
     if (depth == 1 && !key && memoryKey && content.size() >= kSnapshotMemoryChars) return Span{i + 1, close};
-    memoryKey = depth == 1 && key && sameLetters(content, "memory");
+    memoryKey = depth == 1 && key && common::SameLetters(content, "memory");
     i = close;
   }
   return {};
