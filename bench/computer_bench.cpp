@@ -55,18 +55,7 @@ void BM_DoExerciser(benchmark::State& state) {
   double hostMicros = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    c.IOWrite(0xC3, 0x80);
-    c.IOWrite(0xC1, 0x10);  // all RAM
-    for (int a = 0; a < 0x10000; ++a) c.MemWrite(static_cast<uint16_t>(a), 0);
-    c.SetRamBytes(image);
-    c.MemWrite(0x0005, 0xC9);
-    c.MemWrite(0x0006, 0x00);
-    c.MemWrite(0x0007, 0xF0);
-    c.Reset();
-    z80::CPU s = c.GetCPUState();
-    s.PC = 0x0100;
-    s.SP = 0xF000;
-    c.SetCPUState(s);
+    testsupport::PlaceExerciserInComputer(c, image);
     state.ResumeTiming();
     const auto begin = std::chrono::steady_clock::now();
     uint64_t t = 0;

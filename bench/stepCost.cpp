@@ -39,20 +39,6 @@ using testsupport::RamBus;
   return t;
 }
 
-void Place(ruzoz240::ComputerType& c, const std::vector<uint8_t>& image) {
-  c.IOWrite(0xC3, 0x80);
-  c.IOWrite(0xC1, 0x10);  // all RAM
-  for (int a = 0; a < 0x10000; ++a) c.MemWrite(static_cast<uint16_t>(a), 0);
-  c.SetRamBytes(image);
-  c.MemWrite(0x0005, 0xC9);
-  c.MemWrite(0x0006, 0x00);
-  c.MemWrite(0x0007, 0xF0);
-  c.Reset();
-  z80::CPU s = c.GetCPUState();
-  s.PC = 0x0100;
-  s.SP = 0xF000;
-  c.SetCPUState(s);
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +64,7 @@ int main(int argc, char** argv) {
     debug::Debugger d;
     machine::Machine m(ruzoz240::NewComputer(ruzoz240::RomImages{rom, rom}), d);
     ruzoz240::ComputerType& c = m.UnlockedComputer();
-    Place(c, image);
+    testsupport::PlaceExerciserInComputer(c, image);
     if (what == "run" || what == "runpc") {
       if (what == "runpc") {
         if (d.SetBreakpoint(1, "PC=0003h")) return 3;  // the exerciser never runs there

@@ -1,8 +1,15 @@
 // The remote debugger under load over loopback, while a thread plays the emulator loop (1 ms batches of
 // 2,500 instructions, free running): round-trip latency of get-registers, and the rate of
-// read-memory 0 65536 (131,072 characters per reply). Then eight clients sending get-registers back to
-// back while the real emulator loop runs the machine at full speed: the round trips' percentiles.
+// read-memory 0 65536 (131,072 characters per reply). Then the get-registers round trip while the real
+// emulator loop runs the machine at full speed and at normal speed, beside a minimal echo server that
+// the same client talks to; the machine's full-speed rate alone and while one client polls
+// get-registers 1,000 times a second; and eight clients sending get-registers back to back at full
+// speed: the round trips' percentiles.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +108,140 @@ void BM_GetRegistersRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetRegistersRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The yardstick: a thread that answers each line it reads with the line and a prompt, over a blocking
+// socket and nothing else.
+class EchoServer {
+ public:
+  EchoServer() {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      std::abort();
+    }
+    port = ntohs(a.sin_port);
+    thread = std::thread([this] { serve(); });
+  }
+  ~EchoServer() {
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    if (conn >= 0) ::shutdown(conn, SHUT_RDWR);
+    thread.join();
+    if (conn >= 0) ::close(conn);
+  }
+  uint16_t Port() const { return port; }
+
+ private:
+  void serve() {
+    conn = ::accept(listener, nullptr, nullptr);
+    if (conn < 0) return;
+    int one = 1;
+    ::setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const std::string greeting = "echo\ncommand> \ncommand> ";
+    (void)!::send(conn, greeting.data(), greeting.size(), MSG_NOSIGNAL);
+    std::string pending;
+    char b[4096];
+    for (ssize_t n; (n = ::recv(conn, b, sizeof b, 0)) > 0;) {
+      pending.append(b, static_cast<size_t>(n));
+      for (size_t lf; (lf = pending.find('\n')) != std::string::npos;) {
+        const std::string reply = pending.substr(0, lf) + "\ncommand> ";
+        pending.erase(0, lf + 1);
+        if (::send(conn, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) return;
+      }
+    }
+  }
+  int listener = -1;
+  int conn = -1;
+  uint16_t port = 0;
+  std::thread thread;
+};
+
+void BM_EchoRoundTrip(benchmark::State& state) {
+  EchoServer echo;
+  zrcptest::Client c(echo.Port());
+  c.ReadUntil("> \ncommand> ");
+  for (auto _ : state) {
+    std::string r = c.Command("get-registers");
+    if (r.size() < 10) state.SkipWithError("short reply");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_EchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One client, get-registers back to back, while the emulator loop runs the machine (argument 1: at full
+// speed, 0: at normal speed).
+void BM_GetRegistersRoundTripLoop(benchmark::State& state) {
+  Rig rig(state.range(0) != 0 ? Loop::FullSpeed : Loop::NormalSpeed);
+  zrcptest::Client c(rig.zrcp->Port());
+  c.ReadUntil("> \ncommand> ");
+  for (auto _ : state) {
+    std::string r = c.Command("get-registers");
+    if (r.size() < 100) state.SkipWithError("short reply");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_GetRegistersRoundTripLoop)
+    ->ArgName("fullSpeed")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The machine's full-speed rate in turns of 250 ms: alone, then while one client sends get-registers
+// every millisecond (1,000 a second, each after the reply to the one before), ten pairs. The counters
+// are the medians: each turn's rate in emulated MHz, the pairs' ratio (polled / alone), and the polled
+// turns' round trips.
+void BM_FullSpeedWhilePolled(benchmark::State& state) {
+  using namespace std::chrono;
+  constexpr int kPairs = 10;
+  constexpr auto kTurn = milliseconds(250);
+  Rig rig(Loop::FullSpeed);
+  auto cycles = [&] { return rig.machine->With([](ruzoz240::ComputerType& c) { return c.Cycles(); }); };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  // The machine's rate over one turn, the client polling meanwhile or not.
+  std::vector<double> roundTrips;
+  auto turn = [&](bool polled) {
+    const uint64_t before = cycles();
+    const auto start = steady_clock::now();
+    const auto end = start + kTurn;
+    if (polled) {
+      zrcptest::Client c(rig.zrcp->Port());
+      c.ReadUntil("> \ncommand> ");
+      for (auto next = steady_clock::now(); next < end; next += milliseconds(1)) {
+        std::this_thread::sleep_until(next);
+        const auto sent = steady_clock::now();
+        if (c.Command("get-registers").size() < 100) state.SkipWithError("short reply");
+        roundTrips.push_back(duration<double, std::micro>(steady_clock::now() - sent).count());
+      }
+    }
+    std::this_thread::sleep_until(end);
+    const double us = duration<double, std::micro>(steady_clock::now() - start).count();
+    return static_cast<double>(cycles() - before) / us;
+  };
+  std::vector<double> alone, polled, ratio;
+  for (auto _ : state) {
+    for (int i = 0; i < kPairs; ++i) {
+      alone.push_back(turn(false));
+      polled.push_back(turn(true));
+      ratio.push_back(polled.back() / alone.back());
+    }
+  }
+  std::sort(roundTrips.begin(), roundTrips.end());
+  state.counters["alone_MHz"] = median(alone);
+  state.counters["polled_MHz"] = median(polled);
+  state.counters["polled/alone"] = median(ratio);
+  state.counters["rtt_p50_us"] = roundTrips.empty() ? 0 : roundTrips[roundTrips.size() / 2];
+  state.counters["rtt_p99_us"] = roundTrips.empty() ? 0 : roundTrips[roundTrips.size() * 99 / 100];
+  state.counters["polls_per_s"] = static_cast<double>(roundTrips.size()) / (kPairs * 0.25);
+}
+BENCHMARK(BM_FullSpeedWhilePolled)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadMemory64K(benchmark::State& state) {
   Rig rig;

@@ -47,9 +47,13 @@ inline constexpr int64_t kTimerClkCostNs = 107;
 // waits for a wake-up.
 inline constexpr int64_t kWakeIntervalNs = 10'000'000;
 inline constexpr int64_t kMaxCatchUpNs = 20'000'000;  // a stall is not repaid beyond this
-// Host time one full-speed batch runs for: a thread that asks for the machine meanwhile waits at most
-// this long, and then its turn among the other waiters.
+// Host time one full-speed batch runs for when nobody else wants the machine. A batch whose loop is told
+// that a thread waits for the machine lock ends as soon as it has run kFullSpeedMinBatchNs (at the next
+// reading of the clock), so a remote command or a key press at full speed waits some tens of
+// microseconds, not the rest of the batch; the minimum keeps a flood of commands from taking the machine
+// its time, since each hand-over of the lock costs a few microseconds of its own.
 inline constexpr int64_t kFullSpeedBatchNs = 500'000;
+inline constexpr int64_t kFullSpeedMinBatchNs = 20'000;
 inline constexpr int64_t kMinRestNs = 100'000;    // the shortest sleep between normal-speed batches
 inline constexpr int kFullSpeedClockEvery = 256;  // instructions between clock readings at full speed
 
@@ -104,6 +108,11 @@ using Clock = std::function<int64_t()>;
 // emulator thread with the machine lock held.
 using BreakpointNotice = std::function<void(uint16_t value, uint8_t kind)>;
 
+// A batch that nobody waits for.
+struct NeverYield {
+  constexpr bool operator()() const { return false; }
+};
+
 // The emulator loop's state and its batch step. Target needs Do() giving {tstates, value, kind},
 // TimerClk() and Reset(); a TimerClks(n) that gives n clocks at once is used when it has one.
 class Pacer {
@@ -115,11 +124,13 @@ class Pacer {
   void Start();
 
   // Runs everything that has fallen due up to the current time (at most kMaxCatchUpNs of it); at full
-  // speed, instructions for about kFullSpeedBatchNs of host time. Returns early after a breakpoint hit.
-  // While paused it runs nothing but a requested reset. True when full speed goes on and wants the next
-  // batch straight away. The caller holds the machine lock.
-  template <class Target>
-  bool RunBatch(Target& target);
+  // speed, instructions for about kFullSpeedBatchNs of host time, or from kFullSpeedMinBatchNs on until
+  // `yield()` says that another thread waits for the machine (asked at each reading of the clock, every
+  // kFullSpeedClockEvery instructions). Returns early after a
+  // breakpoint hit. While paused it runs nothing but a requested reset. True when full speed goes on and
+  // wants the next batch straight away. The caller holds the machine lock.
+  template <class Target, class Yield = NeverYield>
+  bool RunBatch(Target& target, Yield yield = {});
 
   uint64_t CpuTicks() const { return cpuTicks; }
   Waker& LoopWaker() { return shared.waker; }
@@ -161,8 +172,8 @@ class Pacer {
   }
   template <class Target>
   void runNormal(Target& target, int64_t now);
-  template <class Target>
-  bool runFullSpeed(Target& target, int64_t now);
+  template <class Target, class Yield>
+  bool runFullSpeed(Target& target, int64_t now, Yield& yield);
   void capLag(int64_t now);
 
   Shared& shared;
@@ -175,8 +186,8 @@ class Pacer {
   uint64_t batchTimerTicks = 0;
 };
 
-template <class Target>
-bool Pacer::RunBatch(Target& target) {
+template <class Target, class Yield>
+bool Pacer::RunBatch(Target& target, Yield yield) {
   const int64_t now = clock();
   if (shared.paused.load(std::memory_order_relaxed)) {
     // Nothing falls due while paused, so nothing is owed when the pause ends.
@@ -188,7 +199,7 @@ bool Pacer::RunBatch(Target& target) {
   capLag(now);
   bool more = false;
   if (shared.fullSpeed.load(std::memory_order_relaxed)) {
-    more = runFullSpeed(target, now);
+    more = runFullSpeed(target, now, yield);
   } else {
     runNormal(target, now);
   }
@@ -234,10 +245,11 @@ void Pacer::runNormal(Target& target, int64_t now) {
   timerUntil(target, now, tmrStep);
 }
 
-template <class Target>
-bool Pacer::runFullSpeed(Target& target, int64_t now) {
+template <class Target, class Yield>
+bool Pacer::runFullSpeed(Target& target, int64_t now, Yield& yield) {
   const int64_t tmrStep = shared.timerClkPeriod.load(std::memory_order_relaxed) + kTimerClkCostNs;
   const int64_t end = now + kFullSpeedBatchNs;
+  const int64_t yieldFrom = now + kFullSpeedMinBatchNs;
   bool more = true;
   while (more) {
     timerUntil(target, now, tmrStep);
@@ -259,7 +271,7 @@ bool Pacer::runFullSpeed(Target& target, int64_t now) {
     }
     cpuTicks += ran;
     now = clock();
-    if (now >= end) break;
+    if (now >= end || (now >= yieldFrom && yield())) break;
   }
   timerUntil(target, now, tmrStep);
   cpuT = now;  // full speed owes no processor ticks when it ends
@@ -288,7 +300,8 @@ using FrameCall = std::function<void()>;
 
 // The emulator loop: Start, then a batch under the lock every kWakeIntervalNs, or back to back at full
 // speed, until stopped. The machine lock is first come, first served (machine::MachineMutex), so at full
-// speed whoever asked for it during a batch has it before the next batch.
+// speed whoever asked for it during a batch has it before the next batch; a lock that tells how many
+// threads wait for it (Waiting()) also cuts a full-speed batch short for them.
 //
 // The loop also keeps the screen loop's time: after the batch in which a frame falls due, still under
 // the lock, it calls `frame`. The window then needs no timer of its own, and a frame that changes
@@ -305,7 +318,11 @@ void RunLoop(std::stop_token stop, Pacer& pacer, Lock& lock, Target& target, con
     int64_t now = 0;
     {
       std::lock_guard guard(lock);
-      more = pacer.RunBatch(target);
+      if constexpr (requires { lock.Waiting(); }) {
+        more = pacer.RunBatch(target, [&lock] { return lock.Waiting() > 0; });
+      } else {
+        more = pacer.RunBatch(target);
+      }
       now = clock();
       if (frame && frames.Due(now)) frame();
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The machine: the computer, the debugger attached to it, the machine lock and the files (the drives'
-// image files, snapshots; the file layer itself is machine/files.h). It models no hardware; it decides
-// what runs under the lock and what outside it. Called by start-up, the window, the emulator loop and the
-// remote server.
+// image files, snapshots, memory dumps and program files; the file layer itself is machine/files.h). It models no
+// hardware; it decides what runs under the lock and what outside it. Called by start-up, the window, the emulator loop
+// and the remote server.
 //
 // The machine lock. One mutex guards the computer with its memory, core, chips and latches, the
 // debugger's tables and the drives' file names.
@@ -12,6 +12,7 @@
 // whole operation, through With().
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "common/error.h"
 #include "debug/debuger.h"
 #include "machine/files.h"
+#include "machine/program.h"
 #include "ruzoz240/computer.h"
 #include "ruzoz240/snapshot.h"
 
@@ -44,7 +46,7 @@ class MachineMutex {
     Waiter self;
     (tail ? tail->next : head) = &self;
     tail = &self;
-    ++waiting;
+    waiting.fetch_add(1, std::memory_order_relaxed);
     self.cv.wait(guard, [&self] { return self.granted; });
   }
   bool try_lock() {
@@ -62,16 +64,14 @@ class MachineMutex {
     }
     head = next->next;
     if (head == nullptr) tail = nullptr;
-    --waiting;
+    waiting.fetch_sub(1, std::memory_order_relaxed);
     next->granted = true;  // the lock stays held: it passes to the waiter
     // Under m: the waiter's record lives on its stack until it has seen `granted`, which needs m.
     next->cv.notify_one();
   }
-  // How many threads wait for the lock.
-  int Waiting() const {
-    std::lock_guard guard(m);
-    return waiting;
-  }
+  // How many threads wait for the lock. Lock-free, so the holder can ask it often (the full-speed batch
+  // does, to let a waiter in promptly); the count is changed under the inner mutex.
+  int Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
  private:
   struct Waiter {
@@ -83,7 +83,7 @@ class MachineMutex {
   bool held = false;
   Waiter* head = nullptr;  // the queue of waiters, oldest first
   Waiter* tail = nullptr;
-  int waiting = 0;
+  std::atomic<int> waiting{0};
 };
 
 // The image files of drive B (0) and drive C (1), as configured.
@@ -139,6 +139,22 @@ class Machine {
     With([&](ComputerType& c) { c.ApplySnapshot(*snap); });
     return {};
   }
+
+  // Memory files, written through the atomic writer outside the lock; the bytes are taken under it.
+  //
+  // The visible bytes start .. start+length-1 to "dump.dat" in the working folder. The end wraps:
+  // nothing is written unless (start + length) mod 10000h lies above start, so the byte at FFFFh is never
+  // dumped. Outcomes are logged.
+  void Dump(uint16_t start, uint16_t length);
+  // `count` visible bytes from `start` on (the address wrapping after FFFFh) to a file of the client's.
+  common::Error SaveMemory(const std::string& fileName, uint16_t start, size_t count);
+
+  // A program file of the given kind (machine/program.h), read and checked whole before anything
+  // changes: a .com at 0100h with PC = 0100h, the SP the CCP gives a program and 0000h (the warm boot)
+  // as its return address, and page zero's command tail and file control blocks as an empty command line
+  // leaves them; Intel HEX records where they say; a raw image at 0000h; a snapshot as LoadSnapshot.
+  // Registers other than PC and SP stay.
+  common::Error LoadProgram(const std::string& fileName, ProgramKind kind);
 
   // For the emulator thread's batch lock.
   MachineMutex& Mutex() { return mutex; }

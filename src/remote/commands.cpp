@@ -96,6 +96,7 @@ constexpr auto kCommands = std::to_array<Command>({
                                               return std::string(kRunning);
                                             },
         Framing::NoPrompt),
+    files("save-binary", saveBinary),
     under("set-breakpoint", setBreakpoint),
     under("set-breakpointaction", nothing),  // accepted, nothing to do
     under("set-breakpointpasscount", setBreakpointPassCount),
@@ -106,6 +107,7 @@ constexpr auto kCommands = std::to_array<Command>({
           }),
     under("set-membreakpoint", SetMemBreakpoint),
     under("set-register", setRegister),
+    files("smartload", smartLoad),
     files("snapshot-load", snapshotLoad),
     files("snapshot-save", snapshotSave),
     under("write-memory", writeMemory),

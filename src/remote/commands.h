@@ -76,6 +76,10 @@ std::string codeCoverage(Target& t, std::string_view params);
 
 // Files (files.cpp).
 std::string loadBinary(machine::Machine& machine, std::string_view params);
+// ADDRESS LENGTH FILE: LENGTH bytes of the visible memory from ADDRESS on, the address wrapping.
+std::string saveBinary(machine::Machine& machine, std::string_view params);
+// FILE: a program or a snapshot, by the file's extension (machine::ProgramKindOf).
+std::string smartLoad(machine::Machine& machine, std::string_view params);
 std::string snapshotSave(machine::Machine& machine, std::string_view params);
 std::string snapshotLoad(machine::Machine& machine, std::string_view params);
 

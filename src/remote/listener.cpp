@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <asio.hpp>
 #include <atomic>
 #include <cstdio>
 
@@ -20,6 +21,12 @@ void SetupTcpHandler(const config::TarvelConfig& config, machine::Machine& machi
   const std::string& host = config.Debugger.Host;
   const auto port = static_cast<uint16_t>(config.Debugger.Port);
   LOG_I("Ready for debugger connections on {}:{}", host, port);
+  if (ReachableFromOtherHosts(host)) {
+    LOG_W(
+        "The remote debugger listens on {}:{}, which is not a loopback address: any host that reaches it "
+        "can read and write your files through the debugger",
+        host, port);
+  }
   Options options;
   options.stackTypes = config.Debugger.StackTypes;
   auto* z = new Zrcp(machine, dis, options);
@@ -30,6 +37,19 @@ void SetupTcpHandler(const config::TarvelConfig& config, machine::Machine& machi
     return;
   }
   theServer.store(z);
+}
+
+bool ReachableFromOtherHosts(const std::string& host) {
+  if (host.empty()) return true;
+  asio::io_context io;
+  asio::ip::tcp::resolver resolver(io);
+  asio::error_code ec;
+  const auto results = resolver.resolve(asio::ip::tcp::v4(), host, "0", ec);
+  if (ec) return false;
+  for (const auto& entry : results) {
+    if (!entry.endpoint().address().is_loopback()) return true;
+  }
+  return false;
 }
 
 void BreakpointHit(ruzoz240::ComputerType& computer, uint16_t value, uint8_t kind) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "common/hex.h"
 #include "common/text.h"
@@ -52,10 +53,7 @@ std::string_view pushKindName(z80::core::PushKind kind) {
 }  // namespace
 
 std::string getNBytes(ruzoz240::ComputerType& c, uint16_t address, size_t n) {
-  std::string out;
-  out.reserve(2 * n);
-  for (size_t i = 0; i < n; ++i) appendHexByte(out, c.MemRead(static_cast<uint16_t>(address + i)));
-  return out;
+  return common::HexText(c.MemBytes(address, n));
 }
 
 namespace cmd {
@@ -66,21 +64,26 @@ std::string readMemory(Target& t, std::string_view params) {
     LOG_E("Invalid read memory parameter: {}", Excerpt(params));
     return "error";
   }
-  int64_t address = 0, length = 0;
-  if (auto a = ParseDecimal(f[0])) {
-    address = *a;
-  } else {
+  // Decimal as before (counted modulo 10000h, a negative length reads nothing), else the address syntax
+  // (C000H, 0xC000); a field that is neither is refused rather than read as 0.
+  auto number = [](std::string_view field) -> std::optional<int64_t> {
+    if (auto d = ParseDecimal(field)) return *d;
+    if (auto a = ParseAddress(field, 64)) return static_cast<int64_t>(*a & 0x7FFF'FFFF'FFFF'FFFF);
+    return std::nullopt;
+  };
+  const auto address = number(f[0]);
+  if (!address) {
     LOG_E("Invalid read memory parameter offset: {}", Excerpt(f[0]));
+    return "error";
   }
-  if (auto l = ParseDecimal(f[1])) {
-    length = *l;
-  } else {
+  auto length = number(f[1]);
+  if (!length) {
     LOG_E("Invalid read memory parameter size: {}", Excerpt(f[1]));
+    return "error";
   }
-  if (length <= 0) return {};
+  if (*length <= 0) return {};
   // Beyond 64 KB the bytes would only repeat; the reply is bounded.
-  if (length > kMaxReadMemory) length = kMaxReadMemory;
-  return getNBytes(t.c, static_cast<uint16_t>(address), static_cast<size_t>(length));
+  return getNBytes(t.c, static_cast<uint16_t>(*address), static_cast<size_t>(std::min(*length, kMaxReadMemory)));
 }
 
 std::string writeMemory(Target& t, std::string_view params) {

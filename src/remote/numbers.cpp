@@ -184,4 +184,19 @@ std::vector<std::string_view> SplitFields(std::string_view s, char sep) {
   }
 }
 
+std::optional<LeadingPath> QuotedLeadingPath(std::string_view params) {
+  if (!params.starts_with('"')) return std::nullopt;
+  for (size_t close = params.find('"', 1); close != std::string_view::npos; close = params.find('"', close + 1)) {
+    if (close + 1 == params.size()) return LeadingPath{params.substr(1, close - 1), {}};
+    if (params[close + 1] == ' ') return LeadingPath{params.substr(1, close - 1), params.substr(close + 2)};
+  }
+  return std::nullopt;
+}
+
+std::string_view WholePath(std::string_view params) {
+  params = Trim(params);
+  if (auto q = QuotedLeadingPath(params); q && q->rest.empty() && params.ends_with('"')) return q->path;
+  return params;
+}
+
 }  // namespace remote

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,18 @@ CommandLine SplitCommand(std::string_view trimmed);
 
 // Splits at every blank; two blanks in a row give an empty field. An empty text gives one empty field.
 std::vector<std::string_view> SplitFields(std::string_view s, char sep = ' ');
+
+// File names. A name in double quotes may hold blanks: it runs from the opening quote to the first quote
+// that the end of the text or a blank follows. A text that does not begin so is the name as it stands.
+struct LeadingPath {
+  std::string_view path;  // the name inside the quotes
+  std::string_view rest;  // what follows the blank after the closing quote, untrimmed
+};
+// A quoted name at the start of a parameter text, with the fields that follow it; none when the text
+// does not begin with a quoted name.
+std::optional<LeadingPath> QuotedLeadingPath(std::string_view params);
+// A parameter text that is one file name: the name inside the quotes when the whole text is one quoted
+// name, otherwise the text itself (blanks inside kept).
+std::string_view WholePath(std::string_view params);
 
 }  // namespace remote

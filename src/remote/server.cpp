@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <atomic>
+#include <utility>
 
 #include "logger/logger.h"
 #include "remote/numbers.h"
@@ -14,6 +16,32 @@ namespace remote {
 
 namespace {
 using asio::ip::tcp;
+
+// Whether `text` begins with `prefix`, letters compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsHttpLine(std::string_view line, bool firstLine) {
+  line = Trim(line);
+  if (startsWithNoCase(line, "HOST:") || startsWithNoCase(line, "ORIGIN:")) return true;
+  if (!firstLine) return false;
+  static constexpr std::string_view kMethods[] = {"GET",     "POST",   "PUT",   "HEAD", "OPTIONS",
+                                                  "CONNECT", "DELETE", "PATCH", "TRACE"};
+  for (std::string_view method : kMethods) {
+    if (!startsWithNoCase(line, method)) continue;
+    const std::string_view rest = line.substr(method.size());
+    if (rest.starts_with(" /") || startsWithNoCase(rest, " HTTP")) return true;
+  }
+  return false;
 }
 
 struct Connection {
@@ -33,7 +61,9 @@ struct Connection {
   std::array<char, kReadBufferSize> chunk{};
   std::string buf;  // received bytes not yet taken as lines, from `head` on
   size_t head = 0;
-  size_t mark = 0;  // bytes received before the current command started
+  size_t mark = 0;        // bytes received before the current command started
+  size_t scanned = 0;     // the complete lines before this offset have been looked at for HTTP
+  bool firstLine = true;  // no line has been looked at yet
 
   // Writes the text whole; a failure is logged and the command's effect stands.
   bool writeAll(std::string_view text) {
@@ -65,11 +95,29 @@ struct Connection {
     startRead();
   }
 
+  // Looks at every complete line not looked at yet; true (and the log line) when one speaks HTTP.
+  bool speaksHttp() {
+    size_t from = std::max(scanned, head);
+    for (size_t lf; (lf = buf.find('\n', from)) != std::string::npos; from = lf + 1) {
+      const bool first = std::exchange(firstLine, false);
+      if (IsHttpLine(std::string_view(buf).substr(from, lf - from), first)) {
+        asio::error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        LOG_W("Refused an HTTP request from {}", ec ? std::string("an unknown address") : peer.address().to_string());
+        return true;
+      }
+    }
+    scanned = from;
+    return false;
+  }
+
   // Carries out every complete line received so far. Blank lines that arrived together are answered once.
+  // A connection that speaks HTTP ends before any of the lines that came with it runs.
   bool processLines() {
     bool prevBlank = false;
     std::function<bool()> interrupted = [this] { return pollInput(); };
     while (true) {
+      if (speaksHttp()) return false;
       size_t lf = buf.find('\n', head);
       if (lf == std::string::npos) break;
       if (lf - head > kMaxLineLength) {
@@ -89,6 +137,7 @@ struct Connection {
       if (!r.keep) return false;
     }
     buf.erase(0, head);
+    scanned -= std::min(scanned, head);
     head = 0;
     if (buf.size() > kMaxLineLength) {
       LOG_E("Command line longer than {} bytes, closing connection", kMaxLineLength);

@@ -6,6 +6,10 @@
 // that thread, so a reply and a notice are never interleaved; other threads (the emulator with its
 // breakpoint notices) only queue text to the loop and never wait on the network. A notice queued while a
 // command is being answered is written after that reply.
+//
+// A web page must not drive the debugger: a browser can send a request to a loopback port, and the lines
+// of its body would run as commands. A connection that speaks HTTP (IsHttpLine) is closed as soon as
+// such a line has arrived, before any line received with it or after it runs.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +27,11 @@ namespace remote {
 inline constexpr size_t kReadBufferSize = 4096;
 // A longer command line ends its connection: a client cannot make the server hold unbounded text.
 inline constexpr size_t kMaxLineLength = 1 << 20;
+
+// An HTTP request line as the first line of a connection (a method word such as GET or POST, then " /"
+// or " http"), or a "Host:" or "Origin:" header line anywhere; letter case does not matter. No command
+// begins so.
+bool IsHttpLine(std::string_view line, bool firstLine);
 
 struct Reply {
   std::string text;  // written as it stands (the command side adds the prompt); empty: nothing is written

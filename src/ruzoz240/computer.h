@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ruzoz240/fdc/fdc.h"
 #include "ruzoz240/memory.h"
@@ -158,6 +159,8 @@ class ComputerType final : public z80::MemIoRW {
 
   // The "memory" text of a snapshot taken now.
   std::string memoryAsHexStr() const;
+  // `count` bytes of the visible memory from `start` on, the address wrapping after FFFFh.
+  std::vector<uint8_t> MemBytes(uint16_t start, size_t count) const;
 
  private:
   // The key queue: a ring of entries, each a code with kCtrlKey when it clears bits 7-6 of latch 41h.

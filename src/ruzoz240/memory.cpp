@@ -1,5 +1,7 @@
 #include "ruzoz240/memory.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,24 @@ void Memory::Configure(uint8_t value) {
     memoryWindow[1] = memoryWindow[3];
   }
   if (!(value & 0x10)) memoryWindow[3] = &rom1;
+}
+
+void Memory::Read(uint16_t start, std::span<uint8_t> out) const {
+  for (size_t done = 0; done < out.size();) {
+    const size_t n = std::min<size_t>(kBlockSize - (start & (kBlockSize - 1)), out.size() - done);
+    std::memcpy(out.data() + done, &memoryWindow[start >> 14]->memory[start & (kBlockSize - 1)], n);
+    done += n;
+    start = static_cast<uint16_t>(start + n);
+  }
+}
+
+void Memory::Write(uint16_t start, std::span<const uint8_t> bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const size_t n = std::min<size_t>(kBlockSize - (start & (kBlockSize - 1)), bytes.size() - done);
+    std::memcpy(&memoryWindow[start >> 14]->memory[start & (kBlockSize - 1)], bytes.data() + done, n);
+    done += n;
+    start = static_cast<uint16_t>(start + n);
+  }
 }
 
 void Memory::SetRamBytes(std::span<const uint8_t> bytes) {

@@ -54,6 +54,11 @@ class Memory {
   uint8_t M1MemRead(uint16_t address) const { return MemRead(address); }
   void MemWrite(uint16_t address, uint8_t value) { memoryWindow[address >> 14]->memory[address & 0x3FFF] = value; }
 
+  // MemRead and MemWrite of consecutive addresses from `start` on, wrapping past FFFFh: the same bytes
+  // in the same order, copied a window at a time.
+  void Read(uint16_t start, std::span<uint8_t> out) const;
+  void Write(uint16_t start, std::span<const uint8_t> bytes);
+
   // Writes the bytes from 0100h on through the window, wrapping past FFFFh to 0000h.
   void SetRamBytes(std::span<const uint8_t> bytes);
 

@@ -2,7 +2,9 @@
 
 #include "ruzoz240/snapshot.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,24 +34,56 @@ std::string JsonError(const std::exception& e) {
   return std::string(what.substr(0, head)) + common::Excerpt(what.substr(head));
 }
 
-std::string HexText(std::span<const uint8_t> bytes) {
-  std::string text(2 * bytes.size(), '0');
-  for (size_t a = 0; a < bytes.size(); ++a) {
-    text[2 * a] = common::kHexDigits[bytes[a] >> 4];
-    text[2 * a + 1] = common::kHexDigits[bytes[a] & 0x0F];
+// Where the memory text stands: the content of a string of at least kSnapshotMemoryChars characters that
+// is the value of a member "memory" (in any case) of the top-level object. None when the text holds a
+// backslash anywhere, so no escape in it can spell the placeholder that takes the string's place.
+struct Span {
+  size_t begin = 0, end = 0;
+  bool found() const { return end != 0; }
+};
+Span findMemoryText(std::string_view text) {
+  if (text.find('\\') != std::string_view::npos) return {};
+  constexpr std::string_view kSpace = " \t\r\n";
+  int depth = 0;
+  bool memoryKey = false;  // the last string at depth 1 was the key "memory" and its value comes next
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') --depth;
+    if (c != '"') continue;
+    const size_t close = text.find('"', i + 1);
+    if (close == std::string_view::npos) return {};
+    const std::string_view content = text.substr(i + 1, close - i - 1);
+    const size_t next = text.find_first_not_of(kSpace, close + 1);
+    const bool key = next != std::string_view::npos && text[next] == ':';
+    if (depth == 1 && !key && memoryKey && content.size() >= kSnapshotMemoryChars) return Span{i + 1, close};
+    memoryKey = depth == 1 && key && common::SameLetters(content, "memory");
+    i = close;
   }
-  return text;
+  return {};
 }
 
-}  // namespace
+// Stands for the memory text in the document the decoder sees: a string of one NUL, which only an escape
+// could spell otherwise.
+constexpr std::string_view kPlaceholder = "\\u0000";
 
-common::Result<Snapshot> ParseSnapshot(std::string_view text) {
-  if (text.size() > kSnapshotFileLimit) {
-    return common::fail(fmt::format("snapshot text holds {} bytes, more than {}", text.size(), kSnapshotFileLimit));
-  }
+// The decoding itself. With `cut`, the memory text goes past the JSON decoder, which would look at each of
+// its 131,072 characters, and is read where it stands; whenever that could tell a different story from
+// the decoder's (a text it refuses, a memory text that is not digits throughout), the whole text is
+// decoded again as it is.
+common::Result<Snapshot> parseSnapshot(std::string_view text, bool cut) {
+  const Span memoryText = cut ? findMemoryText(text) : Span{};
   nlohmann::ordered_json j;
   try {
-    j = nlohmann::ordered_json::parse(text);
+    if (memoryText.found()) {
+      std::string shorter;
+      shorter.reserve(text.size() - (memoryText.end - memoryText.begin) + kPlaceholder.size());
+      shorter.append(text.substr(0, memoryText.begin)).append(kPlaceholder).append(text.substr(memoryText.end));
+      j = nlohmann::ordered_json::parse(shorter, nullptr, false);
+      if (j.is_discarded()) return parseSnapshot(text, false);
+    } else {
+      j = nlohmann::ordered_json::parse(text);
+    }
   } catch (const std::exception& e) {
     return common::fail(JsonError(e));
   }
@@ -64,19 +98,49 @@ common::Result<Snapshot> ParseSnapshot(std::string_view text) {
   const auto* memJson = z80::FindMember(j, "memory", /*ignoreCase=*/true);
   if (memJson == nullptr || memJson->is_null()) return common::fail("snapshot has no memory member");
   if (!memJson->is_string()) return common::fail("snapshot memory member is not a string");
-  const std::string& hex = memJson->get_ref<const std::string&>();
+  std::string_view hex = memJson->get_ref<const std::string&>();
+  const bool placed = memoryText.found() && hex == std::string_view("\0", 1);
+  if (placed) {
+    hex = text.substr(memoryText.begin, memoryText.end - memoryText.begin);
+    // Beyond the digits read below, the text must still be one the decoder takes.
+    const std::string_view rest = hex.substr(kSnapshotMemoryChars);
+    if (!std::all_of(rest.begin(), rest.end(), [](char c) { return common::HexDigit(c) >= 0; })) {
+      return parseSnapshot(text, false);
+    }
+  }
   if (hex.size() < kSnapshotMemoryChars) {
     return common::fail(
         fmt::format("snapshot memory holds {} characters, {} are needed", hex.size(), kSnapshotMemoryChars));
   }
   Snapshot snap{*state, std::vector<uint8_t>(0x10000)};
-  for (size_t a = 0; a < snap.memory.size(); ++a) {
-    const int hi = common::HexDigit(hex[2 * a]);
-    const int lo = common::HexDigit(hex[2 * a + 1]);
-    if (hi < 0 || lo < 0) return std::unexpected(BadHexError(hex, a));
-    snap.memory[a] = static_cast<uint8_t>(hi << 4 | lo);
+  // Decoded in one run with the digits' values gathered, then looked at once: a bad pair is rare.
+  int bad = 0;
+  const char* digit = hex.data();
+  for (uint8_t& b : snap.memory) {
+    const int hi = common::HexDigit(digit[0]);
+    const int lo = common::HexDigit(digit[1]);
+    bad |= hi | lo;
+    b = static_cast<uint8_t>((hi & 0x0F) << 4 | (lo & 0x0F));
+    digit += 2;
+  }
+  if (bad < 0) [[unlikely]] {
+    if (placed) return parseSnapshot(text, false);
+    for (size_t a = 0;; ++a) {
+      if ((common::HexDigit(hex[2 * a]) | common::HexDigit(hex[2 * a + 1])) < 0) {
+        return std::unexpected(BadHexError(hex, a));
+      }
+    }
   }
   return snap;
+}
+
+}  // namespace
+
+common::Result<Snapshot> ParseSnapshot(std::string_view text) {
+  if (text.size() > kSnapshotFileLimit) {
+    return common::fail(fmt::format("snapshot text holds {} bytes, more than {}", text.size(), kSnapshotFileLimit));
+  }
+  return parseSnapshot(text, true);
 }
 
 common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
@@ -88,12 +152,12 @@ common::Result<std::string> EncodeSnapshot(const Snapshot& snapshot) {
   } catch (const std::exception& e) {
     return common::fail(e.what());
   }
-  return "{\"cpu\":" + cpu + ",\"memory\":\"" + HexText(snapshot.memory) + "\"}";
+  return "{\"cpu\":" + cpu + ",\"memory\":\"" + common::HexText(snapshot.memory) + "\"}";
 }
 
 Snapshot ComputerType::TakeSnapshot() const {
   Snapshot snap{GetCPUState(), std::vector<uint8_t>(0x10000)};
-  for (size_t a = 0; a < snap.memory.size(); ++a) snap.memory[a] = memory.MemRead(static_cast<uint16_t>(a));
+  memory.Read(0, snap.memory);
   return snap;
 }
 
@@ -101,13 +165,17 @@ void ComputerType::ApplySnapshot(const Snapshot& snapshot) {
   SetCPUState(snapshot.cpu);
   // The pushes recorded before belong to another stack.
   cpu.ClearPushKinds();
-  for (size_t a = 0; a < 0x10000 && a < snapshot.memory.size(); ++a) {
-    memory.MemWrite(static_cast<uint16_t>(a), snapshot.memory[a]);
-  }
+  memory.Write(0, std::span(snapshot.memory).first(std::min<size_t>(snapshot.memory.size(), 0x10000)));
 }
 
 std::string ComputerType::memoryAsHexStr() const {
-  return HexText(TakeSnapshot().memory);
+  return common::HexText(TakeSnapshot().memory);
+}
+
+std::vector<uint8_t> ComputerType::MemBytes(uint16_t start, size_t count) const {
+  std::vector<uint8_t> bytes(count);
+  memory.Read(start, bytes);
+  return bytes;
 }
 
 common::Error ComputerType::LoadSnapshotText(std::string_view text) {

@@ -1,6 +1,7 @@
 // The pacing rules with an injected clock: the batched loop must keep the one-tick-at-a-time model.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -325,6 +326,31 @@ TEST_F(PacingTest, FullSpeedRunsForABatchThenNormalSpeedCatchesUp) {
   for (uint64_t i = consecutive + 1; i < consecutive + 4; ++i) EXPECT_EQ(target.doTicks[i] - target.doTicks[i - 1], 4u);
 }
 
+// A thread waiting for the machine cuts a full-speed batch short: once the batch has run
+// kFullSpeedMinBatchNs it ends at the next reading of the clock at which the wait is seen, and full speed
+// goes on with the next batch. An instruction takes 1 ns here, so without the wait the batch would run
+// kFullSpeedBatchNs instructions.
+TEST_F(PacingTest, FullSpeedYieldsToAWaiterAfterItsLeastTime) {
+  shared.fullSpeed = true;
+  target.script = {{4, 0, 0}};
+  target.clock = &now;
+  target.nsPerDo = 1;
+  const auto round = static_cast<size_t>(emulator::kFullSpeedClockEvery);
+  // The first reading of the clock at or past the least time.
+  const size_t least = (static_cast<size_t>(emulator::kFullSpeedMinBatchNs) + round - 1) / round * round;
+  for (int rounds : {1, 3}) {
+    target.log.clear();
+    int asked = 0;
+    EXPECT_TRUE(pacer.RunBatch(target, [&] { return ++asked == rounds; }));
+    EXPECT_EQ(asked, rounds);
+    EXPECT_EQ(Count(target.log, 'D'), least + static_cast<size_t>(rounds - 1) * round);
+  }
+  // Nobody waiting: the batch runs its host time.
+  target.log.clear();
+  EXPECT_TRUE(pacer.RunBatch(target, [] { return false; }));
+  EXPECT_GE(Count(target.log, 'D'), static_cast<size_t>(emulator::kFullSpeedBatchNs));
+}
+
 TEST_F(PacingTest, FullSpeedEndsTheBatchWhenNothingRuns) {
   shared.fullSpeed = true;
   target.script = {{0, 0, 0}};
@@ -535,6 +561,43 @@ TEST(PacingLoop, FullSpeedKeepsRunningAndLetsAClientIn) {
   while (true) {
     std::lock_guard guard(lock);
     if (target.instructions > before + 10 * emulator::kFullSpeedClockEvery) break;
+  }
+  loop.request_stop();
+}
+
+// The loop tells the batch when a thread waits for the machine lock. The clock moves 1 µs at each
+// reading (one a round of kFullSpeedClockEvery instructions), so a batch would run 500 rounds; a waiter
+// is let in within the rounds of the least batch time after the batch sees it wait.
+TEST(PacingLoop, FullSpeedLetsAWaiterInBeforeTheBatchEnds) {
+  emulator::Shared shared;
+  shared.fullSpeed = true;
+  machine::MachineMutex lock;
+  struct Counting {
+    machine::MachineMutex* lock = nullptr;
+    uint64_t instructions = 0;
+    uint64_t seenAt = 0;  // the count at which the batch first saw a waiter, 0 while none was seen
+    StepResult Do() {
+      ++instructions;
+      if (seenAt == 0 && lock->Waiting() > 0) seenAt = instructions;
+      return {4, 0, 0};
+    }
+    void TimerClk() {}
+    void Reset() {}
+  } target{&lock};
+  std::atomic<int64_t> time{0};
+  const emulator::Clock clock = [&time] { return time.fetch_add(1000) + 1000; };
+  emulator::Pacer pacer(shared, clock);
+  std::jthread loop([&](std::stop_token stop) { emulator::RunLoop(stop, pacer, lock, target, clock); });
+  const uint64_t bound = static_cast<uint64_t>(emulator::kFullSpeedMinBatchNs / 1000 + 2) *
+                         static_cast<uint64_t>(emulator::kFullSpeedClockEvery);
+  // Until the loop runs, then a few times more.
+  for (int got = 0; got < 5;) {
+    std::lock_guard guard(lock);
+    if (target.seenAt != 0) {
+      EXPECT_LE(target.instructions - target.seenAt, bound);
+      ++got;
+    }
+    target.seenAt = 0;
   }
   loop.request_stop();
 }

@@ -12,6 +12,7 @@
 
 #include "cpmdisk.h"
 #include "machine.h"
+#include "machine/program.h"
 #include "script.h"
 #include "support/exerciser.h"
 
@@ -787,6 +788,15 @@ TEST_F(Cpm, DirFillsTheConsoleWidth) {
   }
   InsertB();
   EXPECT_EQ(Reply("DIR B:"), expected);
+}
+
+// A program starts with the stack that the remote debugger's smartload gives a .com file.
+TEST_F(Cpm, AProgramStartsWithTheStackSmartloadGives) {
+  // LD (0107h),SP; RET; then the word
+  SaveProgram({0xED, 0x73, 0x07, 0x01, 0xC9, 0x00, 0x00, 0x00, 0x00}, "SP.COM");
+  m.Poke(0x0107, {0, 0});
+  EXPECT_EQ(Reply("SP"), std::vector<std::string>{});
+  EXPECT_EQ(m.Peek(0x0107) | m.Peek(0x0108) << 8, machine::kProgramStackPointer);
 }
 
 // The instruction exerciser, put on a disk with cpmtools and started by name from the CCP.

@@ -149,6 +149,56 @@ TEST_F(SnapshotTest, AFailedLoadChangesNothing) {
   }
 }
 
+// The memory text goes past the JSON decoder when it can; the outcome is the decoder's in every case:
+// the member that counts, escapes, nesting, and the decoder's own message for a text it refuses.
+TEST_F(SnapshotTest, TheMemoryTextReadsAsTheDecoderReadsIt) {
+  auto memory = [](char first) { return std::string(1, first) + std::string(kSnapshotMemoryChars - 1, '0'); };
+  const std::string cpu = CpuJson();
+  struct Case {
+    const char* what;
+    std::string text;
+    int firstByte;  // -1: an error, the decoder's own
+  };
+  const Case cases[] = {
+      {"plain", "{\"cpu\":" + cpu + ",\"memory\":\"" + memory('1') + "\"}", 0x10},
+      {"white space", "{ \"cpu\" : " + cpu + " ,\n \"MEMORY\" :\t\"" + memory('2') + "\" }", 0x20},
+      {"the last of two wins",
+       "{\"memory\":\"" + memory('3') + "\",\"cpu\":" + cpu + ",\"Memory\":\"" + memory('4') + "\"}", 0x40},
+      {"a nested memory does not count",
+       "{\"x\":{\"memory\":\"" + memory('5') + "\"},\"cpu\":" + cpu + ",\"memory\":\"" + memory('6') + "\"}", 0x60},
+      {"an array value does not count", "{\"cpu\":" + cpu + ",\"memory\":[\"" + memory('7') + "\"]}", -1},
+      {"an escape elsewhere", "{\"n\":\"a\\\"b\",\"cpu\":" + cpu + ",\"memory\":\"" + memory('8') + "\"}", 0x80},
+      {"an escape inside", "{\"cpu\":" + cpu + ",\"memory\":\"\\u0041" + memory('9').substr(1) + "\"}", 0xA0},
+      {"a syntax error after it", "{\"cpu\":" + cpu + ",\"memory\":\"" + memory('A') + "\",}", -1},
+      {"a syntax error before it", "{\"cpu\":" + cpu + ",,\"memory\":\"" + memory('B') + "\"}", -1},
+      {"a key that is not memory", "{\"cpu\":" + cpu + ",\"memoryx\":\"" + memory('C') + "\"}", -1},
+  };
+  for (const auto& c : cases) {
+    C().MemWrite(0, 0xEE);
+    WriteText(Path("s.json"), c.text);
+    LogCapture quiet;
+    const common::Error err = machine->LoadSnapshot(Path("s.json"));
+    if (c.firstByte >= 0) {
+      EXPECT_FALSE(err) << c.what << ": " << err.message();
+      EXPECT_EQ(C().MemRead(0), c.firstByte) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(err) << c.what;
+    EXPECT_EQ(C().MemRead(0), 0xEE) << c.what;
+    // What the decoder says of the whole text, when it refuses it: the same place in the same words.
+    std::string decoder;
+    try {
+      const auto doc = nlohmann::ordered_json::parse(c.text);
+      (void)doc;
+    } catch (const std::exception& e) {
+      decoder = e.what();
+    }
+    if (!decoder.empty()) {
+      EXPECT_EQ(err.message().substr(0, 80), decoder.substr(0, 80)) << c.what;
+    }
+  }
+}
+
 TEST_F(SnapshotTest, BadHexPairIsLoggedAtLevelE) {
   std::string mem = C().memoryAsHexStr();
   mem.replace(10, 2, "x1");
@@ -183,6 +233,48 @@ TEST_F(SnapshotTest, SaveToAnUnwritablePathIsAnError) {
   auto err = machine->SaveSnapshot((dir.path() / "missing" / "snap.json").string());
   ASSERT_TRUE(err);
   EXPECT_NE(err.message().find("No such file or directory"), std::string::npos) << err.message();
+}
+
+// Dump writes into the working directory, so these run inside the temporary one.
+class DumpTest : public SnapshotTest {
+ protected:
+  DumpTest() : previous(std::filesystem::current_path()) { std::filesystem::current_path(dir.path()); }
+  ~DumpTest() override { std::filesystem::current_path(previous); }
+  std::filesystem::path previous;
+};
+
+TEST_F(DumpTest, WritesTheRangeUpToItsWrappedEnd) {
+  struct Case {
+    uint16_t start, length;
+    uint16_t first;
+    size_t count;
+  };
+  const Case cases[] = {
+      {0x0000, 0x0000, 0, 0},           {0x0100, 0x0010, 0x0100, 16}, {0xF000, 0x2000, 0, 0},
+      {0xFFF0, 0x0010, 0, 0},           {0xFFF0, 0x000F, 0xFFF0, 15}, {0x1000, 0xFFFF, 0, 0},
+      {0x0000, 0xFFFF, 0x0000, 0xFFFF},
+  };
+  for (const auto& c : cases) {
+    WriteText("dump.dat", "old content");
+    LogCapture log;
+    machine->Dump(c.start, c.length);
+    const std::string got = ReadText("dump.dat");
+    ASSERT_EQ(got.size(), c.count) << c.start << "+" << c.length;
+    for (size_t i = 0; i < c.count; ++i) {
+      ASSERT_EQ(static_cast<uint8_t>(got[i]), C().MemRead(static_cast<uint16_t>(c.first + i)));
+    }
+    EXPECT_TRUE(log.Contains("Memory dump saved successfully"));
+  }
+}
+
+TEST_F(DumpTest, FailureToOpenIsLogged) {
+  std::filesystem::create_directory("dump.dat");
+  LogCapture log;
+  machine->Dump(0x0100, 0x10);
+  EXPECT_TRUE(log.Contains("[E]"));
+  EXPECT_FALSE(log.Contains("saved successfully"));
+  EXPECT_TRUE(log.Has("E", "dump.dat: not a regular file"));
+  EXPECT_FALSE(log.Contains("Save memory dump failed"));
 }
 
 }  // namespace

@@ -168,6 +168,42 @@ TEST_F(ServerTest, ShutdownEndsConnectionsBusyInALongCommand) {
   EXPECT_EQ(shared.ended, 1);
 }
 
+TEST(HttpLines, RequestLinesFirstAndHeaderLinesAnywhere) {
+  struct Case {
+    const char* line;
+    bool first, later;  // refused as the first line, as a later one
+  } cases[] = {
+      {"POST / HTTP/1.1\r", true, false},
+      {"GET /index.html HTTP/1.0", true, false},
+      {"get / HTTP/1.1", true, false},
+      {"OPTIONS http://127.0.0.1:10000/ HTTP/1.1", true, false},
+      {"CONNECT HTTP://x", true, false},
+      {"HEAD /", true, false},
+      {"PUT /x", true, false},
+      {"DELETE /x", true, false},
+      {"PATCH /x", true, false},
+      {"TRACE /", true, false},
+      {"Host: localhost:10000\r", true, true},
+      {"host:x", true, true},
+      {"  Origin: http://evil.example", true, true},
+      {"ORIGIN: null", true, true},
+      // The debugger's own lines, and near misses.
+      {"get-registers", false, false},
+      {"load-binary /tmp/x.bin 256", false, false},
+      {"smartload /tmp/x.com", false, false},
+      {"GETX /", false, false},
+      {"GET", false, false},
+      {"POST/", false, false},
+      {"Hostname: x", false, false},
+      {"set-breakpoint 1 Host:", false, false},
+      {"", false, false},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(remote::IsHttpLine(k.line, true), k.first) << k.line;
+    EXPECT_EQ(remote::IsHttpLine(k.line, false), k.later) << k.line;
+  }
+}
+
 TEST(ServerListen, FailureIsReportedWithItsText) {
   Shared shared;
   Server first([&] { return std::make_unique<FakeSession>(shared); });

@@ -79,6 +79,63 @@ TEST_F(ZrcpTest, BannerAndSimpleCommands) {
   EXPECT_TRUE(c.ClosedByServer());
 }
 
+// A web page can send a request to a loopback port: its lines must not run as commands. The connection
+// ends as soon as the request line (or a Host: or Origin: line) is in, before any line that came with it.
+TEST_F(ZrcpTest, HttpRequestsAreRefusedAndTheirBodiesNeverRun) {
+  const std::string body =
+      "write-memory 36864 1\nwrite-memory-raw 36865 FF\nsnapshot-save " + dir.file("x.json") + "\n";
+  const std::string requests[] = {
+      // A browser's text/plain POST, headers, body and all in one piece.
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1:10000\r\nOrigin: http://evil.example\r\nContent-Type: text/plain\r\n"
+      "Content-Length: 200\r\n\r\n" +
+          body,
+      "GET /x HTTP/1.1\r\n" + body,
+      "OPTIONS http://127.0.0.1/ HTTP/1.1\r\n" + body,
+      // An unknown method, then a header line that came with it: nothing of it runs.
+      "PROPFIND / HTTP/1.1\r\nHost: x\r\n" + body,
+  };
+  With([](auto& m) { m.MemWrite(0x9000, 0), m.MemWrite(0x9001, 0); });
+  for (const std::string& request : requests) {
+    auto c = Connect();
+    LogCapture log;
+    c->Send(request);
+    EXPECT_TRUE(c->ClosedByServer()) << request;
+    EXPECT_EQ(c->Drain(std::chrono::milliseconds(0)), "") << "no reply, not even a farewell";
+    EXPECT_TRUE(log.Has("W", "Refused an HTTP request from 127.0.0.1")) << request;
+    EXPECT_FALSE(log.Contains("Command: 'write-memory"));
+  }
+  // A request line split from its body: the body arrives at a closed connection.
+  {
+    auto c = Connect();
+    LogCapture log;
+    c->Send("POST / HTTP/1.1\r\n");
+    EXPECT_TRUE(c->ClosedByServer());
+    c->Send(body);
+    EXPECT_TRUE(log.Has("W", "Refused an HTTP request from 127.0.0.1"));
+  }
+  EXPECT_EQ(With([](auto& m) { return m.MemRead(0x9000) | m.MemRead(0x9001); }), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.json")));
+  auto next = Connect();
+  EXPECT_EQ(Text(*next, "get-version", kPromptOff), "12.1") << "the server goes on";
+}
+
+TEST_F(ZrcpTest, AHeaderLineMidSessionEndsTheConnection) {
+  for (const char* header : {"Host: 127.0.0.1:10000\r\n", "origin: null\n"}) {
+    auto c = Connect();
+    EXPECT_EQ(Text(*c, "write-memory 36864 7"), "");
+    LogCapture log;
+    // The line before the header, sent with it, does not run either.
+    c->Send(std::string("write-memory 36864 8\n") + header + "write-memory 36864 9\n");
+    EXPECT_TRUE(c->ClosedByServer()) << header;
+    EXPECT_EQ(c->Drain(std::chrono::milliseconds(0)), "");
+    EXPECT_TRUE(log.Has("W", "Refused an HTTP request from 127.0.0.1"));
+    EXPECT_EQ(With([](auto& m) { return m.MemRead(0x9000); }), 7) << header;
+    // The end of the connection leaves step mode as any end does.
+    ASSERT_TRUE(Eventually(*machine, [&](auto&) { return !debugger->StepMode(); }));
+    With([&](auto&) { debugger->SetStepMode(true); });
+  }
+}
+
 TEST_F(ZrcpTest, TStatesResetAndRegisters) {
   auto c = Connect();
   EXPECT_EQ(Text(*c, "hard-reset-cpu"), "");
@@ -148,12 +205,19 @@ TEST_F(ZrcpTest, MemoryCommands) {
   EXPECT_EQ(Text(*c, "write-memory-raw 49152 123"), "error");
   EXPECT_EQ(Text(*c, "write-memory-raw 49152 12zz"), "error");
   EXPECT_EQ(Text(*c, "read-memory 49152 4"), "010203FF") << "a refused write changes nothing";
+  // Both fields read decimal first, then as an address; a field that is no number is refused.
+  EXPECT_EQ(Text(*c, "write-memory-raw 48056 A1B2C3D4"), "");  // BBB8h
+  for (const char* line : {"read-memory 48056 4", "read-memory 0xBBB8 4", "read-memory BBB8H 4",
+                           "read-memory bbb8h 0x4", "read-memory 0BBB8H 4H", "read-memory 113592 4"}) {
+    EXPECT_EQ(Text(*c, line), "A1B2C3D4") << line;
+  }
   {
     LogCapture log;
-    EXPECT_EQ(Text(*c, "read-memory 0x100 4"), "CD00F021");
-    EXPECT_TRUE(log.Has("E", "Invalid read memory parameter offset: 0x100"));
-    EXPECT_EQ(Text(*c, "read-memory 0 x"), "");
+    EXPECT_EQ(Text(*c, "read-memory zz 4"), "error");
+    EXPECT_TRUE(log.Has("E", "Invalid read memory parameter offset: zz"));
+    EXPECT_EQ(Text(*c, "read-memory 0 x"), "error");
     EXPECT_TRUE(log.Has("E", "Invalid read memory parameter size: x"));
+    EXPECT_EQ(Text(*c, "read-memory 0x 4"), "error");
   }
   EXPECT_EQ(Text(*c, "read-memory 0"), "error");
   EXPECT_EQ(Text(*c, "read-memory 0  4"), "error");
@@ -699,8 +763,32 @@ TEST_F(ZrcpTest, SetupTcpHandlerPrintsAListenFailureAndReturns) {
   EXPECT_TRUE(log.Has("I", "Ready for debugger connections on 127.0.0.1:" + std::to_string(zrcp->Port())));
   EXPECT_TRUE(out.starts_with("listen tcp4 127.0.0.1:")) << out;
   EXPECT_TRUE(out.ends_with("\n")) << out;
+  EXPECT_FALSE(log.Contains("not a loopback address"));
   // No server: the hook does nothing.
   With([](auto& m) { remote::BreakpointHit(m, 1, 0); });
+}
+
+// Other hosts may reach the debugger only through an address outside the loopback range; start-up says
+// what that exposes.
+TEST_F(ZrcpTest, SetupTcpHandlerWarnsOfAHostOtherHostsCanReach) {
+  const std::pair<const char*, bool> hosts[] = {
+      {"localhost", false}, {"127.0.0.1", false}, {"127.8.9.10", false},
+      {"", true},           {"0.0.0.0", true},    {"192.0.2.1", true},
+  };
+  for (const auto& [host, reachable] : hosts) EXPECT_EQ(remote::ReachableFromOtherHosts(host), reachable) << host;
+
+  config::TarvelConfig c = conf;
+  c.Debugger.Enabled = true;
+  c.Debugger.Host = "192.0.2.1";  // a documentation address: not on this machine, so listening fails
+  c.Debugger.Port = 10000;
+  LogCapture log;
+  ::testing::internal::CaptureStdout();
+  remote::SetupTcpHandler(c, *machine, *dis);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(log.Has("W",
+                      "The remote debugger listens on 192.0.2.1:10000, which is not a loopback address: any "
+                      "host that reaches it can read and write your files through the debugger"));
+  EXPECT_TRUE(out.starts_with("listen tcp4 192.0.2.1:10000")) << out;
 }
 
 }  // namespace

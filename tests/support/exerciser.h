@@ -29,4 +29,22 @@ inline void PlaceExerciser(std::array<uint8_t, 0x10000>& mem, const std::vector<
   mem[0x0007] = 0xF0;
 }
 
+// The same layout in the whole computer: all RAM mapped (configuration 10h), memory cleared, the program
+// and page zero written through the bus, then a processor reset with PC at 0100h and SP at F000h.
+template <class Computer>
+void PlaceExerciserInComputer(Computer& c, const std::vector<uint8_t>& image) {
+  c.IOWrite(0xC3, 0x80);
+  c.IOWrite(0xC1, 0x10);  // all RAM
+  for (int a = 0; a < 0x10000; ++a) c.MemWrite(static_cast<uint16_t>(a), 0);
+  c.SetRamBytes(image);
+  c.MemWrite(0x0005, 0xC9);
+  c.MemWrite(0x0006, 0x00);
+  c.MemWrite(0x0007, 0xF0);
+  c.Reset();
+  auto s = c.GetCPUState();
+  s.PC = 0x0100;
+  s.SP = 0xF000;
+  c.SetCPUState(s);
+}
+
 }  // namespace testsupport
