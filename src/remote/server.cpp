@@ -245,19 +245,27 @@ struct Server::Impl {
   }
 
   void serve(Connection& c) {
+    // The connection becomes the newest before its client can see the banner, so a client that
+    // connects after reading an earlier one's banner is always the newer of the two. Notices queued
+    // meanwhile wait in the loop, which runs only after the banner is written.
+    Connection* before = nullptr;
+    {
+      std::lock_guard lock(mu);
+      before = active;
+      if (!shuttingDown) active = &c;
+    }
     if (!c.writeAll(c.session->Banner())) {
       {
         std::lock_guard lock(mu);
+        // A client gone before its banner never took the notices: the one before keeps them, unless
+        // it has ended meanwhile (its end leaves none active).
+        if (active == &c) active = before;
         asio::error_code ec;
         c.socket.close(ec);
         c.closed = true;
       }
       finish(c);
       return;
-    }
-    {
-      std::lock_guard lock(mu);
-      if (!shuttingDown) active = &c;
     }
     c.startRead();
     c.io.run();
