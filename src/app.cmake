@@ -36,7 +36,8 @@ if(TARVEL_GUI)
   target_link_libraries(tarvel PRIVATE tarvel_shell tarvel_debug tarvel_remote tarvel_z80_dis tarvel_resources)
   add_dependencies(tarvel tarvel_version)
   set_target_properties(tarvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVEL_RUN_DIR})
-  # Building tarvel alone still lays out a run folder that starts: the ROM images and a blank drive B.
-  add_dependencies(tarvel roms blank_floppy)
+  # Building tarvel alone still lays out a run folder that starts: the ROM images, a blank drive B and
+  # the utilities disk that the run folder's tarvel.yml loads into drive C.
+  add_dependencies(tarvel roms blank_floppy run_utilities_disk)
   install(TARGETS tarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
