@@ -12,6 +12,7 @@
 
 #include "cpmdisk.h"
 #include "machine.h"
+#include "support/intelHex.h"
 
 namespace e2e {
 namespace {
@@ -157,32 +158,21 @@ std::string Hex(const Bytes& bytes, size_t from, size_t count) {
 // record wherever the upper 16 bits change, CR LF line ends, the end record.
 std::string IntelHex(const std::vector<std::pair<uint32_t, Bytes>>& parts) {
   std::string hex;
-  const auto record = [&](uint8_t type, uint16_t address, const uint8_t* bytes, size_t n) {
-    char part[16];
-    uint8_t sum = static_cast<uint8_t>(n + (address >> 8) + address + type);
-    std::snprintf(part, sizeof part, ":%02X%04X%02X", static_cast<unsigned>(n), address, type);
-    hex += part;
-    for (size_t i = 0; i < n; ++i) {
-      std::snprintf(part, sizeof part, "%02X", bytes[i]);
-      hex += part;
-      sum = static_cast<uint8_t>(sum + bytes[i]);
-    }
-    std::snprintf(part, sizeof part, "%02X\r\n", static_cast<uint8_t>(-sum));
-    hex += part;
-  };
   uint32_t upper = 0;
   for (const auto& [base, data] : parts) {
     for (size_t at = 0; at < data.size(); at += 16) {
       const uint32_t address = base + static_cast<uint32_t>(at);
       if (address >> 16 != upper) {
         upper = address >> 16;
-        const uint8_t word[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
-        record(4, 0, word, 2);
+        hex += testsupport::HexRecord(0, 4, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)});
       }
-      record(0, static_cast<uint16_t>(address), data.data() + at, std::min<size_t>(16, data.size() - at));
+      const auto from = data.begin() + static_cast<std::ptrdiff_t>(at);
+      hex += testsupport::HexRecord(
+          static_cast<uint16_t>(address), 0,
+          Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<size_t>(16, data.size() - at))));
     }
   }
-  record(1, 0, nullptr, 0);
+  hex += testsupport::HexRecord(0, 1, {});
   return hex;
 }
 

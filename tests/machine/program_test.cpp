@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/intelHex.h"
+
 namespace machine {
 namespace {
 
-// One record with its checksum.
+// One record with its checksum, ended by a bare LF (the test adds CR LF ends where it wants them).
 std::string Record(uint16_t address, uint8_t type, const std::vector<uint8_t>& data) {
-  std::string line = fmt::format(":{:02X}{:04X}{:02X}", data.size(), address, type);
-  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  for (uint8_t b : data) {
-    line += fmt::format("{:02X}", b);
-    sum += b;
-  }
-  return line + fmt::format("{:02X}\n", (0x100 - (sum & 0xFF)) & 0xFF);
+  return testsupport::HexRecord(address, type, data, "\n");
 }
 
 const std::string kEnd = Record(0, 1, {});

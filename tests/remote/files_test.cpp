@@ -7,32 +7,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "machine/program.h"
+#include "support/intelHex.h"
+#include "support/tempDir.h"
 #include "zrcpFixture.h"
 
 namespace zrcptest {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// One Intel HEX record with its checksum.
-std::string HexRecord(uint16_t address, uint8_t type, const std::vector<uint8_t>& data) {
-  std::string line = fmt::format(":{:02X}{:04X}{:02X}", data.size(), address, type);
-  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  for (uint8_t b : data) {
-    line += fmt::format("{:02X}", b);
-    sum += b;
-  }
-  return line + fmt::format("{:02X}\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-}
+using testsupport::HexRecord;
+using testsupport::ReadFile;
 
 class FilesTest : public ZrcpTest {
  protected:
@@ -75,9 +62,9 @@ TEST_F(FilesTest, QuotedNamesWithBlanksWorkForEveryFileCommand) {
   EXPECT_EQ(Text(*c, "load-binary " + Spaced("a b.bin") + " 256"), "ERROR loading file");
 
   EXPECT_EQ(Text(*c, "save-binary 32768 3 \"" + Spaced("out 1.bin") + "\""), "");
-  EXPECT_EQ(ReadFile(Spaced("out 1.bin")), "\x11\x22\x33");
+  EXPECT_EQ(ReadFile<std::string>(Spaced("out 1.bin")), "\x11\x22\x33");
   EXPECT_EQ(Text(*c, "save-binary 32768 2 " + Spaced("out 2.bin")), "");  // the name is the rest of the line
-  EXPECT_EQ(ReadFile(Spaced("out 2.bin")), "\x11\x22");
+  EXPECT_EQ(ReadFile<std::string>(Spaced("out 2.bin")), "\x11\x22");
 
   Text(*c, "set-register PC=4660");
   EXPECT_EQ(Text(*c, "snapshot-save \"" + Spaced("s 1.json") + "\""), "");
@@ -208,7 +195,7 @@ TEST_F(FilesTest, SaveBinaryWritesTheVisibleBytes) {
   for (const auto& k : cases) {
     const std::string file = dir.file("out.bin");
     EXPECT_EQ(Text(*c, std::string("save-binary ") + k.params + " " + file), "") << k.params;
-    const std::string got = ReadFile(file);
+    const std::string got = ReadFile<std::string>(file);
     EXPECT_EQ(got.size(), k.size) << k.params;
     EXPECT_EQ(got.substr(0, k.head.size()), k.head) << k.params;
   }
