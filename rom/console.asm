@@ -426,9 +426,6 @@ SETREV: LD (TATTR),A
         CALL CURSET
         JP CO_END
 
-A_UP:   LD B,1
-        CALL MVUP
-        JP CO_END
 A_DOWN: LD B,1
         CALL MVDOWN
         JP CO_END

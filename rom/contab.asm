@@ -42,7 +42,7 @@ ESCTAB: DB '='          ; ADM-3A, Kaypro: ESC = row col
         DB 'C'          ; Kaypro C0 / C4, or VT52 right
         DW E_C
         DB 'A'
-        DW A_UP
+        DW C_UP
         DB 'D'
         DW A_LEFT
         DB 'H'
