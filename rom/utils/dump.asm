@@ -7,18 +7,10 @@
         LD SP,STACK
         CALL GETTAIL
         LD DE,FCB
-        CALL GETSPEC
-        LD A,(SPFLG)
-        AND SP_WILD+SP_DEV
-        JR NZ,NOFILE
-        LD A,(SPFLG)
-        AND SP_NAM
-        JR Z,NOFILE
+        CALL GETFILE
+        JR C,NOFILE
         LD HL,FCB+12
-        LD B,24
-D1:     LD (HL),0
-        INC HL
-        DJNZ D1
+        CALL ZFCB
         LD DE,FCB
         LD C,F_OPEN
         CALL SYS

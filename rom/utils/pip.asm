@@ -460,15 +460,7 @@ MA1:    LD DE,SFCB
         CALL SYSDMA
         CP 0FFh
         JR Z,MA3
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        LD E,A
-        LD D,0
-        LD HL,DIRBF+1
-        ADD HL,DE
+        CALL DIRNAME
         LD A,(OPTR)     ; system files only with R
         OR A
         JR NZ,MA2
@@ -562,14 +554,7 @@ ST3:    LD A,(DKIND)
 FROMFILE:
         INC HL
         LD DE,SFCB
-        LD BC,12
-        LDIR
-        LD H,D
-        LD L,E
-        LD B,24
-FF1:    LD (HL),0
-        INC HL
-        DJNZ FF1
+        CALL NEWFCB
         CALL SRCUSR
         LD DE,SFCB
         LD C,F_OPEN
@@ -808,17 +793,7 @@ PR3:    LD E,C
 OPENDST:
         LD HL,DSPEC
         LD DE,TFCB
-        LD BC,9
-        LDIR
-        LD HL,TMPTYP
-        LD BC,3
-        LDIR
-        LD H,D
-        LD L,E
-        LD B,24
-OD1:    LD (HL),0
-        INC HL
-        DJNZ OD1
+        CALL TMPFCB
         ; not a source of this copy (a $$$ file copied onto its own drive)
         LD A,(OPTG)
         OR A
@@ -976,15 +951,7 @@ FI2:    CALL FLUSH
         CALL SYSDMA
         CP 0FFh
         JP Z,FI5
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        ADD A,A
-        LD E,A
-        LD D,0
-        LD HL,DIRBF+1
-        ADD HL,DE
+        CALL DIRNAME
         PUSH HL
         LD DE,8
         ADD HL,DE
@@ -1097,13 +1064,25 @@ FAIL:   CALL DSTUSR
 FA1:    LD SP,(CMDSP)
         RET
 
+; HL = the name of the entry A (0-3) of the directory record in DIRBF. Changes DE.
+DIRNAME:
+        ADD A,A
+        ADD A,A
+        ADD A,A
+        ADD A,A
+        ADD A,A
+        LD E,A
+        LD D,0
+        LD HL,DIRBF+1
+        ADD HL,DE
+        RET
+
 MNOFILE: DB "NO FILE",0
 MREAD:   DB "DISK READ ERROR",0
 MWRITE:  DB "DISK WRITE ERROR",0
 MDIRFUL: DB "NO DIRECTORY SPACE",0
 MCLOSE:  DB "CANNOT CLOSE DESTINATION FILE",0
 MVERIFY: DB "VERIFY ERROR",0
-TMPTYP:  DB "$$$"
 
         INCLUDE "util.inc"
 

@@ -544,11 +544,7 @@ SETFCB: LD HL,FCB
         LD BC,11
         LDIR
         EX DE,HL
-        LD B,24
-SF1:    LD (HL),0
-        INC HL
-        DJNZ SF1
-        RET
+        JP ZFCB
 
 ; Every directory entry of the current user matching FSPEC, gathered by name into the table at FREE,
 ; sorted: 11 name bytes, the attributes (bit 0 R/O, bit 1 SYS), records, blocks, entries.

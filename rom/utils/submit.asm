@@ -12,13 +12,8 @@
         LD SP,STACK
         CALL GETTAIL
         LD DE,SFCB
-        CALL GETSPEC
-        LD A,(SPFLG)
-        AND SP_WILD+SP_DEV
-        JP NZ,ENOSUB
-        LD A,(SPFLG)
-        AND SP_NAM
-        JP Z,ENOSUB
+        CALL GETFILE
+        JP C,ENOSUB
         LD A,(SFCB+9)
         CP ' '
         JR NZ,SB1
@@ -30,10 +25,7 @@
         POP HL
 SB1:    PUSH HL
         LD HL,SFCB+12
-        LD B,24
-SB6:    LD (HL),0
-        INC HL
-        DJNZ SB6
+        CALL ZFCB
         POP HL
         ; the parameters: words separated by blanks
         LD DE,PARAMS

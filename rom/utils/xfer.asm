@@ -16,16 +16,11 @@
         LD SP,STACK
         CALL GETTAIL
         LD DE,DFCB
-        CALL GETSPEC
+        CALL GETFILE
+        JP C,EUSAGE
         CALL SKIPBL
         OR A
         JP NZ,EUSAGE
-        LD A,(SPFLG)
-        AND SP_WILD+SP_DEV
-        JP NZ,EUSAGE
-        LD A,(SPFLG)
-        AND SP_NAM
-        JP Z,EUSAGE
         LD A,(DFCB)
         OR A
         JR NZ,X1
@@ -55,18 +50,7 @@ X3:     LD A,H
 X4:     ; NAME.$$$, new and empty
         LD HL,DFCB
         LD DE,TFCB
-        LD BC,9
-        LDIR
-        LD HL,TMPTYP
-        LD BC,3
-        LDIR
-        LD H,D
-        LD L,E
-        LD B,24
-X5:     LD (HL),0
-        INC HL
-        DJNZ X5
-        LD DE,TFCB
+        CALL TMPFCB
         LD C,F_DELETE
         CALL SYS
         LD C,F_MAKE
@@ -274,15 +258,7 @@ EF2:    LD DE,TFCB
         ; an old file: not a read-only one
         LD HL,DFCB
         LD DE,SFCB
-        LD BC,12
-        LDIR
-        LD H,D
-        LD L,E
-        LD B,24
-EF3:    LD (HL),0
-        INC HL
-        DJNZ EF3
-        LD DE,SFCB
+        CALL NEWFCB
         LD HL,DIRBF
         LD C,F_FIRST
         CALL SYSDMA
@@ -503,7 +479,6 @@ ERR_FULL:  DB "?Disk full",0
 ERR_CLOSE: DB "?Cannot close the file",0
 ERR_RO:    DB "?The file is read-only",0
 ERR_ABORT: DB "?Aborted",0
-TMPTYP:    DB "$$$"
 ONE:       DB 1,0,0,0
 
         INCLUDE "layout.inc"

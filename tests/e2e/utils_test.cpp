@@ -461,6 +461,8 @@ TEST_F(Utils, SubmitWritesTheBatchForTheCcp) {
   const std::vector<std::pair<std::string, std::string>> errors = {
       {"C:SUBMIT B:NONE", "No 'SUB' File Present"},
       {"C:SUBMIT", "No 'SUB' File Present"},
+      {"C:SUBMIT B:J?B", "No 'SUB' File Present"},
+      {"C:SUBMIT CON:", "No 'SUB' File Present"},
       {"C:SUBMIT B:BAD1", "Error On Line 002: Invalid Parameter"},
       {"C:SUBMIT B:BAD2", "Error On Line 003: Invalid Control Character"},
       {"C:SUBMIT B:BAD3", "Error On Line 001: Command Too Long"},
@@ -511,7 +513,8 @@ TEST_F(Utils, DumpShowsAFileInHex) {
   }
   EXPECT_EQ(Reply("C:DUMP B:ALL.BIN"), expected);
   EXPECT_EQ(Reply("C:DUMP B:NONE.BIN"), Rows{"NO INPUT FILE PRESENT ON DISK"});
-  EXPECT_EQ(Reply("C:DUMP"), Rows{"NO INPUT FILE PRESENT ON DISK"});
+  for (const char* line : {"C:DUMP", "C:DUMP B:", "C:DUMP B:*.BIN", "C:DUMP CON:"})
+    EXPECT_EQ(Reply(line), Rows{"NO INPUT FILE PRESENT ON DISK"}) << line;
 }
 
 // XFER throws away what waits on the line, then takes a file as Intel HEX the way the host sends it:
@@ -565,7 +568,9 @@ TEST_F(Utils, XferReceivesAFileFromTheSerialLine) {
   m.Type(" ");
   ASSERT_TRUE(RunUntilPrompt()) << m.Screen();
   EXPECT_EQ(Printed("C:XFER B:BAD.BIN").back(), "?Aborted in record 1");
-  EXPECT_EQ(Reply("C:XFER B:*.BIN"), Rows{"?Usage: XFER d:name.typ"});
+  // one plain file name and nothing after it
+  for (const char* line : {"C:XFER B:*.BIN", "C:XFER", "C:XFER B:", "C:XFER RDR:", "C:XFER B:X.BIN MORE"})
+    EXPECT_EQ(Reply(line), Rows{"?Usage: XFER d:name.typ"}) << line;
 
   SaveB();
   EXPECT_EQ(b.List(),
