@@ -94,8 +94,7 @@ QString KeyboardHelpText() {
 QString AboutText(const QString& version, const QString& buildTime, const config::TarvelConfig& config) {
   auto esc = [](const QString& s) { return s.toHtmlEscaped(); };
   auto path = [&](const std::string& file) {
-    return esc(
-        QDir::toNativeSeparators(QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).absoluteFilePath()));
+    return esc(QDir::toNativeSeparators(QFileInfo(fromLocal(file)).absoluteFilePath()));
   };
   return QString(
              "<h2>Tarvel</h2>"

@@ -34,10 +34,6 @@
 #include "common/files.h"
 
 namespace app {
-namespace {
-
-constexpr const char* kImageFilter = "Disk images (*.img);;All files (*)";
-constexpr const char* kHexFilter = "Intel HEX (*.hex *.ihx);;All files (*)";
 
 QChar driveLetter(int drive) {
   return QChar('B' + drive);
@@ -50,6 +46,10 @@ std::string localPath(const QString& file) {
 QString fromLocal(const std::string& file) {
   return QFile::decodeName(QByteArray::fromStdString(file));
 }
+
+namespace {
+
+constexpr const char* kHexFilter = "Intel HEX (*.hex *.ihx);;All files (*)";
 
 // The one local file a drag carries, or empty.
 QString droppedFile(const QMimeData* mime) {

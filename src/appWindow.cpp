@@ -183,7 +183,7 @@ MainWindow::MainWindow(machine::Machine& theMachine, const config::TarvelConfig&
       programs(std::move(thePrograms)),
       settings(theSettings),
       meter(theShared, nanotime::Now()) {
-  if (!settings) settings = ownSettings = new QSettings("tarvel", "tarvel", this);
+  if (!settings) settings = new QSettings("tarvel", "tarvel", this);
   showError = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, "Error", text); };
   showSettings = [](QWidget* dialog) { dialog->show(); };
   installFileChoosers();
@@ -382,7 +382,7 @@ bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString&
     const auto state = machine.Drive(drive);
     if (!state.modified) continue;
     modified.push_back(drive);
-    names << QString("%1: (%2)").arg(QChar('B' + drive)).arg(ShownName(state.file));
+    names << QString("%1: (%2)").arg(driveLetter(drive)).arg(ShownName(state.file));
   }
   if (modified.empty()) return true;
   const bool one = modified.size() == 1;
@@ -394,19 +394,18 @@ bool MainWindow::SettleUnsaved(std::initializer_list<int> drives, const QString&
     case Unsaved::Save: break;
   }
   for (int drive : modified) {
-    const QChar letter('B' + drive);
+    const QChar letter = driveLetter(drive);
     std::string file = machine.Drive(drive).file;
     if (file.empty()) {  // a disk that never had a file: where to, then
-      const QString chosen =
-          chooseFile(QString("Save %1: as").arg(letter), dialogFolder(), true, "Disk images (*.img);;All files (*)");
+      const QString chosen = chooseFile(QString("Save %1: as").arg(letter), dialogFolder(), true, kImageFilter);
       if (chosen.isEmpty()) return false;
-      file = QFile::encodeName(chosen).toStdString();
+      file = localPath(chosen);
     }
     if (const common::Error err = machine.SaveFloppyAs(drive, file)) {
       showError(this, QString("%1: was not saved: %2").arg(letter).arg(QString::fromStdString(err.message())));
       return false;
     }
-    remember(QFile::decodeName(QByteArray::fromStdString(file)));
+    remember(fromLocal(file));
   }
   return true;
 }
@@ -416,13 +415,16 @@ QSize MainWindow::windowSizeFor(int theZoom) const {
   return base + QSize(grow, grow);
 }
 
+QSize MainWindow::frameMargin() const {
+  // The frame is known once the window is shown; before that only the window's own size counts.
+  return isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+}
+
 bool MainWindow::ZoomFits(int theZoom) const {
   if (theZoom <= 1) return true;
   const QScreen* on = screen();
   if (!on) return true;
-  // The frame is known once the window is shown; before that only the window's own size counts.
-  const QSize margin = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-  const QSize need = windowSizeFor(theZoom) + margin;
+  const QSize need = windowSizeFor(theZoom) + frameMargin();
   const QSize area = on->availableGeometry().size();
   return need.width() <= area.width() && need.height() <= area.height();
 }
@@ -431,8 +433,7 @@ void MainWindow::keepOnScreen() {
   const QScreen* on = screen();
   if (!on || isFullScreen()) return;
   const QRect area = on->availableGeometry();
-  const QSize margin = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-  const QRect outer(pos(), size() + margin);
+  const QRect outer(pos(), size() + frameMargin());
   QPoint to = outer.topLeft();
   if (outer.right() > area.right()) to.setX(area.right() + 1 - outer.width());
   if (outer.bottom() > area.bottom()) to.setY(area.bottom() + 1 - outer.height());
@@ -466,6 +467,9 @@ void MainWindow::RememberGeometry() {
 void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (windowState() == Qt::WindowNoState) normalPos = pos();
+  // Moved onto another screen, other zooms may fit: a greyed item's shortcut does not fire, so the
+  // items follow at once rather than the next time a menu opens.
+  refreshMenus();
 }
 
 void MainWindow::ShowAsRemembered() {
@@ -574,14 +578,14 @@ void MainWindow::SaveFloppy(int drive) {
   // The machine copies the sectors under its lock and writes the file outside it.
   const std::string file = machine.Drive(drive).file;
   const common::Error err = machine.SaveFloppy(drive);
-  report(err, QString("Saved %1: to %2").arg(QChar('B' + drive)).arg(ShownName(file)));
+  report(err, QString("Saved %1: to %2").arg(driveLetter(drive)).arg(ShownName(file)));
   if (!err) remember(QString::fromStdString(file));
 }
 
 void MainWindow::LoadFloppy(int drive) {
   const std::string file = machine.Drive(drive).file;
   const common::Error err = machine.LoadFloppy(drive);
-  report(err, QString("Loaded %1: from %2").arg(QChar('B' + drive)).arg(ShownName(file)));
+  report(err, QString("Loaded %1: from %2").arg(driveLetter(drive)).arg(ShownName(file)));
   if (!err) remember(QString::fromStdString(file));
 }
 
@@ -607,7 +611,7 @@ void MainWindow::Reset() {
 }
 
 void MainWindow::SendToSerial(const QString& file) {
-  const std::string path = QFile::encodeName(file).toStdString();
+  const std::string path = localPath(file);
   auto bytes = common::files::ReadBytes(path, kSerialFileLimit);
   if (!bytes) {
     showError(this, QString::fromStdString(bytes.error().message()));

@@ -255,6 +255,8 @@ class MainWindow : public QWidget {
   QSize windowSizeFor(int zoom) const;
   // Moves the window back inside the screen's available area where it sticks out.
   void keepOnScreen();
+  // What the window manager's frame adds to the window's size.
+  QSize frameMargin() const;
   void restoreGeometry();
 
   machine::Machine& machine;
@@ -262,7 +264,6 @@ class MainWindow : public QWidget {
   emulator::Shared& shared;
   Programs programs;
   QSettings* settings;
-  QSettings* ownSettings = nullptr;
   Display* display_ = nullptr;
   QWidget* centre = nullptr;
   QLabel* label_ = nullptr;
@@ -290,6 +291,15 @@ class MainWindow : public QWidget {
 
 // How a drive's file is named in messages and menus.
 QString ShownName(const std::string& file);
+
+// A drive's letter in messages (drive 0 is B:).
+QChar driveLetter(int drive);
+// A path between the toolkit's text and the file system's bytes.
+std::string localPath(const QString& file);
+QString fromLocal(const std::string& file);
+
+// The file dialogs' filter for disk images.
+inline constexpr const char* kImageFilter = "Disk images (*.img);;All files (*)";
 
 // The control-key shortcuts Ctrl+A .. Ctrl+Z on the window, each delivering 01h .. 1Ah.
 void addShortcuts(QWidget* canvas, machine::Machine& machine);

@@ -482,12 +482,7 @@ TEST_F(WindowTest, ContextMenuListsTheDrivesAndItsActions) {
   EXPECT_TRUE(MenuAction(menu.get(), "1×")->isChecked());
 
   // A write by the software marks the drive until it is saved.
-  machine->With([](ruzoz240::ComputerType& c) {
-    c.IOWrite(0x25, 0x00);  // drive C
-    c.IOWrite(0x22, 1);
-    c.IOWrite(0x20, 0xA0);
-    for (int i = 0; i < 512; ++i) c.IOWrite(0x23, 0x42);
-  });
+  WriteSector(1, 0x42);  // drive C
   menu.reset(window->NewContextMenu(window.get()));
   EXPECT_EQ(menu->actions()[1]->text(), QString::fromStdString("C: " + dir.file("c.img") + " (modified)"));
   window->SaveFloppy(1);
