@@ -5,7 +5,7 @@
 //
 // States: Off (stepMode false), Step (stepMode, not runMode: one instruction per requested step) and
 // Run (stepMode and runMode: every instruction, with breakpoint checks). In step mode the computer's Do
-// hands its step to Step (debug/stepmode.h); the breakpoint checks of the Run state go through the plan
+// hands its step to Step (debug/stepmode.cpp); the breakpoint checks of the Run state go through the plan
 // of debug/breakpoint/plan.h.
 
 #include <array>
@@ -136,7 +136,7 @@ class Debugger {
   std::optional<z80::CPU> CpuHistory(int64_t index) const;
   void CpuHistoryClear();
 
-  // The step-mode path of the computer's Do (debug/stepmode.h).
+  // The step-mode path of the computer's Do (debug/stepmode.cpp).
   ruzoz240::DoResult Step(ruzoz240::ComputerType& m);
 
  private:

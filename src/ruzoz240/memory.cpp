@@ -94,8 +94,7 @@ void Memory::Write(uint16_t start, std::span<const uint8_t> bytes) {
 }
 
 void Memory::SetRamBytes(std::span<const uint8_t> bytes) {
-  uint16_t address = 0x0100;
-  for (uint8_t b : bytes) MemWrite(address++, b);
+  Write(0x0100, bytes);
   LOG_D("Loaded bytes: {}; blocks: {}", bytes.size(), (bytes.size() + 255) / 256);
 }
 

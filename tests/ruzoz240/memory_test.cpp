@@ -13,17 +13,13 @@ namespace {
 using testing::CpmByte;
 using testing::LogCapture;
 using testing::MonitorByte;
-using testing::TempDir;
-using testing::WriteRoms;
 
 class MemoryTest : public ::testing::Test {
  protected:
-  MemoryTest() : conf(WriteRoms(dir)) {
+  MemoryTest() {
     const RomImages roms = testing::Roms();
     EXPECT_FALSE(mem.Load(roms.monitor, roms.cpm));
   }
-  TempDir dir;
-  config::TarvelConfig conf;
   Memory mem;
 };
 

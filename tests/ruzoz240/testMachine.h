@@ -31,22 +31,6 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 // Writes the monitor image (8 KB) and a CP/M image with a tail past 8 KB that must not be used.
-inline config::TarvelConfig WriteRoms(const TempDir& dir) {
-  std::vector<uint8_t> monitor(0x2000), cpm(0x2000 + 100, 0xEE);
-  for (size_t i = 0; i < 0x2000; ++i) {
-    monitor[i] = MonitorByte(i);
-    cpm[i] = CpmByte(i);
-  }
-  config::TarvelConfig conf;
-  conf.MonitorFile = (dir.path() / "mon.bin").string();
-  conf.CPMFile = (dir.path() / "cpm.bin").string();
-  WriteFile(conf.MonitorFile, monitor);
-  WriteFile(conf.CPMFile, cpm);
-  conf.FDC.FloppyB = (dir.path() / "b.img").string();
-  conf.FDC.FloppyC = (dir.path() / "c.img").string();
-  return conf;
-}
-
 // The images as WriteRoms writes them and the machine reads them: the first 8 KB of each.
 inline RomImages Roms() {
   RomImages roms{std::vector<uint8_t>(0x2000), std::vector<uint8_t>(0x2000)};
@@ -55,6 +39,20 @@ inline RomImages Roms() {
     roms.cpm[i] = CpmByte(i);
   }
   return roms;
+}
+
+// Writes the monitor image (8 KB) and a CP/M image with a tail past 8 KB that must not be used.
+inline config::TarvelConfig WriteRoms(const TempDir& dir) {
+  RomImages roms = Roms();
+  roms.cpm.resize(0x2000 + 100, 0xEE);
+  config::TarvelConfig conf;
+  conf.MonitorFile = (dir.path() / "mon.bin").string();
+  conf.CPMFile = (dir.path() / "cpm.bin").string();
+  WriteFile(conf.MonitorFile, roms.monitor);
+  WriteFile(conf.CPMFile, roms.cpm);
+  conf.FDC.FloppyB = (dir.path() / "b.img").string();
+  conf.FDC.FloppyC = (dir.path() / "c.img").string();
+  return conf;
 }
 
 // Collects log lines while alive.

@@ -24,10 +24,15 @@ Range rangeOf(uint8_t outcomes, uint64_t k) {
   return {bounds[first], bounds[last + 1] - bounds[first], invert};
 }
 
-// A PC or SP breakpoint as a probe of its word register.
-condexpr::FlatCode::Probe registerProbe(uint8_t slot, uint8_t outcomes, uint16_t k) {
+// A PC or SP breakpoint as a probe of its word register (PC equal to the address, SP at or above it);
+// adds the register's slot to needs.
+condexpr::FlatCode::Probe registerProbe(const Breakpoint& bp, uint32_t& needs) {
+  const bool pc = bp.Type() == BreakpointType::PC;
+  const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
+  needs |= uint32_t{1} << slot;
   const condexpr::SlotInfo info = condexpr::SlotInfoOf(slot);
-  return condexpr::FlatCode::Probe{info.off, static_cast<uint8_t>(info.off + 1), 0xFF, outcomes, 0xFFFF, k};
+  const uint8_t outcomes = pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe;
+  return condexpr::FlatCode::Probe{info.off, static_cast<uint8_t>(info.off + 1), 0xFF, outcomes, 0xFFFF, bp.Addr()};
 }
 
 }  // namespace
@@ -50,11 +55,7 @@ void BreakpointPlan::Build(const Table& table) {
     const condexpr::FlatCode* flat = bp.Flat();
     if (bp.Type() == BreakpointType::PC || bp.Type() == BreakpointType::SP) {
       if (probes.size() < kMaxProbes) {
-        const bool pc = bp.Type() == BreakpointType::PC;
-        const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
-        probes.push_back(
-            registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe, bp.Addr()));
-        probeNeeds |= uint32_t{1} << slot;
+        probes.push_back(registerProbe(bp, probeNeeds));
         p.tabled = true, p.count = 1, p.table = 0b10;
       }
     } else if (flat != nullptr && flat->Tabled() && probes.size() + flat->Probes().size() <= kMaxProbes) {
@@ -101,11 +102,7 @@ void BreakpointPlan::buildGuards(const Table& table) {
   for (const auto& [number, bp] : table) {
     if (!bp.Enabled()) continue;
     if (bp.Type() == BreakpointType::PC || bp.Type() == BreakpointType::SP) {
-      const bool pc = bp.Type() == BreakpointType::PC;
-      const uint8_t slot = pc ? condexpr::kPC : condexpr::kSP;
-      guards.push_back(
-          registerProbe(slot, pc ? condexpr::FlatCode::kOutcomeEq : condexpr::FlatCode::kOutcomeGe, bp.Addr()));
-      needs |= uint32_t{1} << slot;
+      guards.push_back(registerProbe(bp, needs));
       continue;
     }
     const condexpr::FlatCode* flat = bp.Flat();
@@ -180,15 +177,15 @@ void BreakpointPlan::buildGuards(const Table& table) {
   guarded = true;
   if (guardByteOffs.size() <= kFixedGuards && guardWordOffs.size() <= kFixedGuards) {
     fixedShape = static_cast<uint8_t>(guardByteOffs.size() * (kFixedGuards + 1) + guardWordOffs.size());
-    static const std::vector<uint64_t> kNoWords(1024, 0);
-    static const std::array<uint8_t, 256> kNoBytes{};
-    for (size_t i = 0; i < kFixedGuards; ++i) {
-      const bool byte = i < guardByteOffs.size(), word = i < guardWordOffs.size();
-      fixedByteTables[i] = byte ? guardBytes.data() + i * 256 : kNoBytes.data();
-      fixedByteOffs[i] = byte ? guardByteOffs[i] : 0;
-      fixedWordTables[i] = word ? guardWords.data() + i * 1024 : kNoWords.data();
-      fixedWordLo[i] = word ? guardWordOffs[i].first : 0;
-      fixedWordHi[i] = word ? guardWordOffs[i].second : 0;
+    // fixedHold reads only the first fixedShape says of each; the rest stay as they are.
+    for (size_t i = 0; i < guardByteOffs.size(); ++i) {
+      fixedByteTables[i] = guardBytes.data() + i * 256;
+      fixedByteOffs[i] = guardByteOffs[i];
+    }
+    for (size_t i = 0; i < guardWordOffs.size(); ++i) {
+      fixedWordTables[i] = guardWords.data() + i * 1024;
+      fixedWordLo[i] = guardWordOffs[i].first;
+      fixedWordHi[i] = guardWordOffs[i].second;
     }
   }
 }

@@ -20,7 +20,8 @@
 //   "A=5 AND NOT ZF" the probe A=5, for "B=1 OR CF" both of its probes). Over every enabled breakpoint
 //   those probes become one table per register they read, saying for each value of the register whether
 //   some guard probe holds, so a step where none does is ruled out with one lookup per register however
-//   many breakpoints there are. They serve when the folded table above cannot (too many probes).
+//   many breakpoints there are. Wherever every enabled breakpoint has guard probes they answer first;
+//   otherwise the folded table does, when it is in reach (few enough probes).
 // The probes only ever rule breakpoints out. A breakpoint whose table says it holds is confirmed through
 // Hit, which also writes the hit's log line, and a context that lacks a register the probes read is not
 // given to the plan at all: every breakpoint then answers through Hit.
@@ -138,7 +139,7 @@ class BreakpointPlan {
   std::vector<uint16_t> byteTables;
   uint64_t wordPairInvert = 0;
 
-  // With every enabled breakpoint guarded (and the folded table out of reach): for each register the
+  // With every enabled breakpoint guarded: for each register the
   // guard probes read, a bit for each of its values, set where some guard probe holds. A byte register
   // is keyed by its byte; a word or a pair by b[lo] | b[hi] << 8.
   // Byte registers: guardByteOffs[i] and its 256 entries at guardBytes[i * 256], each 0 or 1. Words and

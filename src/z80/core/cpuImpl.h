@@ -58,7 +58,7 @@ void Z80T<Bus>::SetCoverage(bool on) {
   } else if (!coverage) {
     coverage = std::make_unique<uint8_t[]>(0x10000);
   }
-  setHalted(isHalted);
+  updateAttention();
 }
 
 template <class Bus>
@@ -116,7 +116,7 @@ inline void Z80T<Bus>::interrupts() {
   updateAttention();
 }
 
-// Out of the step's way, like unusualInstruction.
+// Out of the step's way, like unusualStep.
 template <class Bus>
 __attribute__((noinline, cold)) void Z80T<Bus>::acceptInterrupt() {
   if (nmiPending) {
