@@ -41,21 +41,15 @@ constexpr size_t kChunk = 64 * 1024;
 // Every record formatted with the longest sector the controller knows.
 constexpr size_t kMaxImageBytes = fdc::kSectorsPerDisk * fdc::SectorLengths.back();  // 1,474,560
 
-common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName) {
-  bool opened = false;
-  return loadFloppy(sectors, fileName, opened);
-}
-
 // A file longer than the disk's records is read only as far as they reach; a shorter one fills the
 // records it covers and ends with an error that says so (or the read error that cut it short). A file
 // larger than any disk this controller can format is no image of it, and is not read.
-common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName, bool& opened) {
+common::Error loadFloppy(fdc::Disk& sectors, const std::string& fileName) {
   LOG_D("Load Floppy content from file {}.", fileName);
   auto file = files::InputFile::Open(fileName);
   if (file && file->SizeHint() > kMaxImageBytes)
     file = std::unexpected(
         common::Error(fmt::format("{}: larger than {} bytes", common::Excerpt(fileName), kMaxImageBytes)));
-  opened = file.has_value();
   if (!file) {
     LOG_E("{}", file.error().message());
     return file.error();

@@ -27,8 +27,6 @@ common::Result<ruzoz240::RomImages> ReadRomImages(const std::string& monitorFile
 // target and renames it over the target only once every byte is on disk, so a failed save leaves the old
 // image as it was.
 common::Error loadFloppy(ruzoz240::fdc::Disk& sectors, const std::string& fileName);
-// The same; `opened` tells whether the file could be opened at all (when not, the records are untouched).
-common::Error loadFloppy(ruzoz240::fdc::Disk& sectors, const std::string& fileName, bool& opened);
 common::Error saveFloppy(const ruzoz240::fdc::Disk& sectors, const std::string& fileName,
                          const common::files::WriteOps& ops = common::files::DefaultWriteOps());
 

@@ -96,6 +96,14 @@ common::Error Machine::SaveMemory(const std::string& fileName, uint16_t start, s
                                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0666);
 }
 
+common::Result<size_t> Machine::LoadMemory(const std::string& fileName, uint16_t start) {
+  // Read without the lock; a larger file could not be placed without overwriting its own start.
+  auto bytes = common::files::ReadBytes(fileName, 0x10000);
+  if (!bytes) return std::unexpected(bytes.error());
+  With([&](ComputerType& c) { c.MemWriteBytes(start, *bytes); });
+  return bytes->size();
+}
+
 common::Error Machine::LoadProgram(const std::string& fileName, ProgramKind kind) {
   namespace files = common::files;
   switch (kind) {
@@ -106,29 +114,20 @@ common::Error Machine::LoadProgram(const std::string& fileName, ProgramKind kind
       auto chunks = ParseIntelHex(*text);
       if (!chunks) return chunks.error().wrap(common::Excerpt(fileName));
       With([&](ComputerType& c) {
-        for (const HexChunk& chunk : *chunks) {
-          auto a = chunk.address;
-          for (uint8_t b : chunk.bytes) c.MemWrite(a++, b);
-        }
+        for (const HexChunk& chunk : *chunks) c.MemWriteBytes(chunk.address, chunk.bytes);
       });
       return {};
     }
     case ProgramKind::Bin: {
-      auto bytes = files::ReadBytes(fileName, 0x10000);
-      if (!bytes) return bytes.error();
-      With([&](ComputerType& c) {
-        uint16_t a = 0;
-        for (uint8_t b : *bytes) c.MemWrite(a++, b);
-      });
-      return {};
+      auto loaded = LoadMemory(fileName, 0);
+      return loaded ? common::Error() : loaded.error();
     }
     case ProgramKind::Com: break;
   }
   auto bytes = files::ReadBytes(fileName, kProgramMemoryTop - kProgramStart);
   if (!bytes) return bytes.error();
   With([&](ComputerType& c) {
-    auto a = kProgramStart;
-    for (uint8_t b : *bytes) c.MemWrite(a++, b);
+    c.MemWriteBytes(kProgramStart, *bytes);
     // As the CCP leaves page zero for a command without a tail: an empty tail at 0080h and two file
     // control blocks without a name at 005Ch and 006Ch.
     c.MemWrite(0x0080, 0);

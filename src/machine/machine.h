@@ -155,6 +155,9 @@ class Machine {
   // leaves them; Intel HEX records where they say; a raw image at 0000h; a snapshot as LoadSnapshot.
   // Registers other than PC and SP stay.
   common::Error LoadProgram(const std::string& fileName, ProgramKind kind);
+  // A file's bytes (at most 64 KB, the whole address space) into memory from `start` on, the address
+  // wrapping after FFFFh; gives how many there were.
+  common::Result<size_t> LoadMemory(const std::string& fileName, uint16_t start);
 
   // For the emulator thread's batch lock.
   MachineMutex& Mutex() { return mutex; }

@@ -2,8 +2,6 @@
 // Every file name may be given in double quotes, and must be when it holds blanks (load-binary,
 // save-binary); unquoted names keep their old readings.
 
-#include "common/files.h"
-
 #include <optional>
 
 #include "common/text.h"
@@ -22,11 +20,7 @@ namespace {
 // A field in the decimal syntax or, failing that, the address syntax, as an unsigned value of at most
 // `max`.
 std::optional<uint64_t> count(std::string_view field, uint64_t max) {
-  if (auto d = ParseDecimal(field)) {
-    if (*d < 0 || static_cast<uint64_t>(*d) > max) return std::nullopt;
-    return static_cast<uint64_t>(*d);
-  }
-  if (auto a = ParseAddress(field, 64); a && *a <= max) return *a;
+  if (auto v = ParseDecimalOrAddress(field, 64); v && *v <= max) return *v;
   return std::nullopt;
 }
 
@@ -63,20 +57,14 @@ std::string loadBinary(machine::Machine& machine, std::string_view params) {
     if (auto l = ParsePrefixedSigned(f[2], 32)) length = *l;
   }
 
-  // Read without the machine lock; a larger file cannot be placed in the 64 KB address space without
-  // overwriting its own start.
-  auto bytes = common::files::ReadBytes(std::string(name), kMaxLoadBinary);
-  if (!bytes) {
-    LOG_E("Error reading file: {}", bytes.error().message());
+  auto loaded = machine.LoadMemory(std::string(name), static_cast<uint16_t>(*addr));
+  if (!loaded) {
+    LOG_E("Error reading file: {}", loaded.error().message());
     return kError;
   }
-  if (length && *length != static_cast<int64_t>(bytes->size())) {
-    LOG_W("File size does not match the specified length. Expected {} bytes, got {}.", *length, bytes->size());
+  if (length && *length != static_cast<int64_t>(*loaded)) {
+    LOG_W("File size does not match the specified length. Expected {} bytes, got {}.", *length, *loaded);
   }
-  machine.With([&](Computer& c) {
-    auto a = static_cast<uint16_t>(*addr);
-    for (uint8_t b : *bytes) c.MemWrite(a++, b);
-  });
   return {};
 }
 

@@ -27,16 +27,6 @@ uint16_t pair(uint8_t hi, uint8_t lo) {
   return static_cast<uint16_t>(hi << 8 | lo);
 }
 
-// A field that is a number in the decimal syntax or, failing that, an address (C000H, 0x8000).
-NumResult<uint64_t> decimalOrAddress(std::string_view field, int bits) {
-  auto d = ParseDecimal(field);
-  if (d) {
-    if (*d < 0 || (bits < 64 && static_cast<uint64_t>(*d) >> bits)) return std::unexpected(NumError{true, "range"});
-    return static_cast<uint64_t>(*d);
-  }
-  return ParseAddress(field, bits);
-}
-
 std::string_view pushKindName(z80::core::PushKind kind) {
   using z80::core::PushKind;
   switch (kind) {
@@ -89,8 +79,8 @@ std::string readMemory(Target& t, std::string_view params) {
 std::string writeMemory(Target& t, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() == 2) {
-    auto a = decimalOrAddress(f[0], 16);
-    auto v = decimalOrAddress(f[1], 8);
+    auto a = ParseDecimalOrAddress(f[0], 16);
+    auto v = ParseDecimalOrAddress(f[1], 8);
     if (a && v) {
       t.c.MemWrite(static_cast<uint16_t>(*a), static_cast<uint8_t>(*v));
       return {};
@@ -103,7 +93,7 @@ std::string writeMemory(Target& t, std::string_view params) {
 std::string writeMemoryRaw(Target& t, std::string_view params) {
   auto f = SplitFields(params);
   if (f.size() == 2 && f[1].size() % 2 == 0) {
-    auto a = decimalOrAddress(f[0], 16);
+    auto a = ParseDecimalOrAddress(f[0], 16);
     bool ok = static_cast<bool>(a);
     for (char ch : f[1]) ok = ok && common::HexDigit(ch) >= 0;
     if (ok) {

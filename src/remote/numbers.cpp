@@ -141,6 +141,14 @@ NumResult<uint64_t> ParseUnsignedDecimal(std::string_view s, int bits) {
   return parseUint(s, 10, bits, s);
 }
 
+NumResult<uint64_t> ParseDecimalOrAddress(std::string_view s, int bits) {
+  if (auto d = ParseDecimal(s)) {
+    if (*d < 0 || (bits < 64 && static_cast<uint64_t>(*d) >> bits)) return std::unexpected(NumError{true, "range"});
+    return static_cast<uint64_t>(*d);
+  }
+  return ParseAddress(s, bits);
+}
+
 NumResult<uint64_t> ParseAddress(std::string_view s, int bits) {
   std::string up(Trim(s));
   for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -33,6 +33,9 @@ NumResult<int64_t> ParsePrefixedSigned(std::string_view s, int bits);
 NumResult<uint64_t> ParseAddress(std::string_view s, int bits = 16);
 // Unsigned decimal digits only.
 NumResult<uint64_t> ParseUnsignedDecimal(std::string_view s, int bits);
+// The decimal syntax or, failing that, the address syntax (C000H, 0x8000), unsigned, of the given width:
+// a decimal that parses is never read again as an address, so "0100" is 100 and "-1" is out of range.
+NumResult<uint64_t> ParseDecimalOrAddress(std::string_view s, int bits);
 
 // White space at both ends (blank, tab, CR, LF, VT, FF) removed.
 std::string_view Trim(std::string_view s);

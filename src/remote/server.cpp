@@ -9,6 +9,7 @@
 #include <atomic>
 #include <utility>
 
+#include "common/text.h"
 #include "logger/logger.h"
 #include "remote/numbers.h"
 
@@ -19,13 +20,7 @@ using asio::ip::tcp;
 
 // Whether `text` begins with `prefix`, letters compared without case.
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && common::SameLetters(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

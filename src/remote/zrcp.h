@@ -4,9 +4,10 @@
 // machine and speaks only through machine::Machine and the debugger; start-up, the emulator loop (for
 // notices) and the tests call it.
 //
-// Every command runs under the machine lock, so it sees the machine between two instructions; the reply
-// (with the prompt chosen by the step mode at that moment) is made under the same lock and written after
-// it is released. A notice is made under the lock by the emulator thread and queued to the newest
+// Most commands run under the machine lock, so they see the machine between two instructions; those
+// that work on files or run long take it themselves (the lock policies of remote/commands.h). The prompt
+// is chosen under the lock, after the command, by the step mode at that moment, and the reply is written
+// after the lock is released. A notice is made under the lock by the emulator thread and queued to the newest
 // connection, which writes it after any reply it is writing.
 
 #include <cstdint>
@@ -26,8 +27,6 @@ inline constexpr std::string_view kPromptStep = "\ncommand@cpu-step> ";
 inline constexpr std::string_view kPromptOff = "\ncommand> ";
 // read-memory sends at most this many bytes.
 inline constexpr int64_t kMaxReadMemory = 0x10000;
-// load-binary loads files of at most this many bytes.
-inline constexpr uint64_t kMaxLoadBinary = 0x10000;
 
 struct Options {
   // Instructions cpu-step-over runs per hold of the machine lock.

@@ -161,6 +161,8 @@ class ComputerType final : public z80::MemIoRW {
   std::string memoryAsHexStr() const;
   // `count` bytes of the visible memory from `start` on, the address wrapping after FFFFh.
   std::vector<uint8_t> MemBytes(uint16_t start, size_t count) const;
+  // MemWrite of each byte from `start` on, the address wrapping after FFFFh.
+  void MemWriteBytes(uint16_t start, std::span<const uint8_t> bytes) { memory.Write(start, bytes); }
 
  private:
   // The key queue: a ring of entries, each a code with kCtrlKey when it clears bits 7-6 of latch 41h.
