@@ -15,14 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "config/config.h"
 #include "debug/debuger.h"
 #include "emulator.h"
 #include "logger/logger.h"
@@ -31,6 +28,7 @@
 #include "remote/zrcp.h"
 #include "ruzoz240/computer.h"
 #include "support/emulatorDriver.h"
+#include "support/tempDir.h"
 #include "testClient.h"
 #include "z80/dis/z80disasm.h"
 
@@ -41,24 +39,15 @@ enum class Loop { Driver, NormalSpeed, FullSpeed };
 
 struct Rig {
   explicit Rig(Loop loop = Loop::Driver) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zrcp-bench-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-    conf.MonitorFile = (dir / "mon.bin").string();
-    conf.CPMFile = (dir / "cpm.bin").string();
     // A monitor that loops forever: 0000 INC A / JR 0000h.
-    std::vector<char> rom(0x2000, 0);
+    std::vector<uint8_t> rom(0x2000, 0);
     rom[0] = 0x3C;
     rom[1] = 0x18;
-    rom[2] = static_cast<char>(0xFD);
-    std::ofstream(conf.MonitorFile, std::ios::binary).write(rom.data(), static_cast<std::streamsize>(rom.size()));
-    std::ofstream(conf.CPMFile, std::ios::binary).write(rom.data(), static_cast<std::streamsize>(rom.size()));
-    conf.FDC.FloppyB = (dir / "b.img").string();
-    conf.FDC.FloppyC = (dir / "c.img").string();
+    rom[2] = 0xFD;
     logger::SetSink([](std::string_view) {});
     debugger = debug::NewDebugger();
-    machine = std::make_unique<machine::Machine>(
-        ruzoz240::NewComputer(machine::ReadRomImages(conf.MonitorFile, conf.CPMFile).value()), *debugger,
-        machine::DriveFiles{conf.FDC.FloppyB, conf.FDC.FloppyC});
+    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer(ruzoz240::RomImages{rom, rom}), *debugger,
+                                                 machine::DriveFiles{dir.file("b.img"), dir.file("c.img")});
     dis = z80::dis::NewDisassembler(machine->UnlockedComputer());
     zrcp = std::make_unique<remote::Zrcp>(*machine, *dis);
     if (zrcp->Listen("127.0.0.1", 0)) std::abort();
@@ -82,11 +71,8 @@ struct Rig {
     }
     zrcp.reset();
     logger::SetSink(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
-  std::filesystem::path dir;
-  config::TarvelConfig conf;
+  testsupport::TempDir dir;  // the drives' file names
   std::unique_ptr<debug::Debugger> debugger;
   std::unique_ptr<machine::Machine> machine;
   std::unique_ptr<z80::dis::Disassembler> dis;
@@ -97,15 +83,20 @@ struct Rig {
   std::jthread emulatorThread;
 };
 
-void BM_GetRegistersRoundTrip(benchmark::State& state) {
-  Rig rig;
-  zrcptest::Client c(rig.zrcp->Port());
+// get-registers back to back on one client of the server at `port`, each reply read whole.
+void GetRegistersRoundTrips(benchmark::State& state, uint16_t port, size_t shortest) {
+  zrcptest::Client c(port);
   c.ReadUntil("> \ncommand> ");
   for (auto _ : state) {
     std::string r = c.Command("get-registers");
-    if (r.size() < 100) state.SkipWithError("short reply");
+    if (r.size() < shortest) state.SkipWithError("short reply");
     benchmark::DoNotOptimize(r);
   }
+}
+
+void BM_GetRegistersRoundTrip(benchmark::State& state) {
+  Rig rig;
+  GetRegistersRoundTrips(state, rig.zrcp->Port(), 100);
 }
 BENCHMARK(BM_GetRegistersRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -162,13 +153,7 @@ class EchoServer {
 
 void BM_EchoRoundTrip(benchmark::State& state) {
   EchoServer echo;
-  zrcptest::Client c(echo.Port());
-  c.ReadUntil("> \ncommand> ");
-  for (auto _ : state) {
-    std::string r = c.Command("get-registers");
-    if (r.size() < 10) state.SkipWithError("short reply");
-    benchmark::DoNotOptimize(r);
-  }
+  GetRegistersRoundTrips(state, echo.Port(), 10);
 }
 BENCHMARK(BM_EchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -176,13 +161,7 @@ BENCHMARK(BM_EchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // speed, 0: at normal speed).
 void BM_GetRegistersRoundTripLoop(benchmark::State& state) {
   Rig rig(state.range(0) != 0 ? Loop::FullSpeed : Loop::NormalSpeed);
-  zrcptest::Client c(rig.zrcp->Port());
-  c.ReadUntil("> \ncommand> ");
-  for (auto _ : state) {
-    std::string r = c.Command("get-registers");
-    if (r.size() < 100) state.SkipWithError("short reply");
-    benchmark::DoNotOptimize(r);
-  }
+  GetRegistersRoundTrips(state, rig.zrcp->Port(), 100);
 }
 BENCHMARK(BM_GetRegistersRoundTripLoop)
     ->ArgName("fullSpeed")
