@@ -49,7 +49,7 @@ struct Input {
 
 struct Setup {
   std::string dir;
-  std::array<std::string, 2> files;
+  machine::DriveFiles files;
   debug::Debugger debugger;
   std::unique_ptr<machine::Machine> machine;
   FloppyDriveController* fdc = nullptr;
@@ -67,8 +67,7 @@ struct Setup {
     dir = templ;
     files = {dir + "/b.img", dir + "/c.img"};
     const std::vector<uint8_t> rom(0x2000, 0);
-    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer({rom, rom}), debugger,
-                                                 machine::DriveFiles{files[0], files[1]});
+    machine = std::make_unique<machine::Machine>(ruzoz240::NewComputer({rom, rom}), debugger, files);
     fdc = &machine->UnlockedComputer().Fdc();
     blank = fdc->Sectors(0);
     untouched = blank;
