@@ -26,10 +26,7 @@ using testsupport::VirtualRamBus;
 template <class CoreT, class BusT>
 [[gnu::noinline]] std::unique_ptr<CoreT> Start(BusT& bus, bool coverage) {
   auto cpu = std::make_unique<CoreT>(bus);
-  z80::CPU s = cpu->GetState();
-  s.PC = 0x0100;
-  s.SP = 0xF000;
-  cpu->SetState(s);
+  testsupport::StartExerciser(*cpu);
   cpu->SetCoverage(coverage);
   cpu->SetMemAccessLog(false);  // as the machine runs without memory breakpoints
   return cpu;

@@ -54,10 +54,7 @@ int main(int argc, char** argv) {
     static RamBus bus;
     testsupport::PlaceExerciser(bus.mem, image);
     auto cpu = std::make_unique<z80::core::Z80T<RamBus>>(bus);
-    z80::CPU s = cpu->GetState();
-    s.PC = 0x0100;
-    s.SP = 0xF000;
-    cpu->SetState(s);
+    testsupport::StartExerciser(*cpu);
     t = CoreLoop(*cpu, n);
   } else {
     std::vector<uint8_t> rom(0x2000, 0);

@@ -29,6 +29,15 @@ inline void PlaceExerciser(std::array<uint8_t, 0x10000>& mem, const std::vector<
   mem[0x0007] = 0xF0;
 }
 
+// A bare core over that memory at the program's start: PC at 0100h, SP at F000h.
+template <class Core>
+void StartExerciser(Core& cpu) {
+  auto s = cpu.GetState();
+  s.PC = 0x0100;
+  s.SP = 0xF000;
+  cpu.SetState(s);
+}
+
 // The same layout in the whole computer: all RAM mapped (configuration 10h), memory cleared, the program
 // and page zero written through the bus, then a processor reset with PC at 0100h and SP at F000h.
 template <class Computer>

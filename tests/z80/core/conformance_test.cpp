@@ -21,10 +21,7 @@ TEST(Conformance, ExerciserReportsEveryGroupOk) {
   testsupport::RamBus bus;
   testsupport::PlaceExerciser(bus.mem, image);  // the harness prints at the BDOS entry before its RET
   z80::core::Z80T<testsupport::RamBus> cpu(bus);
-  z80::CPU state = cpu.GetState();
-  state.PC = 0x0100;
-  state.SP = 0xF000;
-  cpu.SetState(state);
+  testsupport::StartExerciser(cpu);
 
   std::string output;
   auto print = [&output](char ch) {
